@@ -47,7 +47,9 @@ bool IsValidVolumeFolder(std::string_view folder);
 // volume folder must be a readable regular file; a FIFO, device or folder is
 // refused without being read, and the pages together must fit the page store
 // (below 2 GiB), checked before each page is read. A byte-order mark at the
-// start of contents.txt or yitizi.txt is dropped.
+// start of contents.txt or yitizi.txt is dropped. Every page is then held in
+// memory: the programs go through SourceBuild (builder/source_build.h), which
+// lists the pages instead; this whole reading serves tests and fuzzing.
 bool ReadSourceCorpus(const std::filesystem::path& dir, SourceCorpus& corpus, std::string& error,
                       const SourceOptions& options = {});
 

@@ -10,6 +10,7 @@
 // "vesk-build: warning: ..." and do not fail the build.
 #include "builder/builder.h"
 #include "builder/page_count_file.h"
+#include "builder/source_build.h"
 #include "builder/source_file.h"
 #include "builder/spill_folder.h"
 #include "fileio/folder_lock.h"
@@ -205,11 +206,10 @@ int Build(int argc, char** argv)
         return Usage(vesk::build::ShownText(args.source.string()) + " is not a folder");
 
     const auto started = std::chrono::steady_clock::now();
-    vesk::build::SourceCorpus corpus;
+    vesk::build::SourceBuild build;
     std::string error;
-    if (!vesk::build::ListSourceCorpus(args.source, corpus, error, {.allowOutsideLinks = args.allowOutsideLinks}))
-        return Fail(error);
-    if (!args.variants.empty() && !vesk::build::ReadVariantTable(args.variants, corpus, error))
+    if (!build.List(args.source, {.source = {.allowOutsideLinks = args.allowOutsideLinks}, .variants = args.variants},
+                    error))
         return Fail(error);
     fs::create_directories(args.out, ec);
     if (ec)
@@ -232,10 +232,8 @@ int Build(int argc, char** argv)
     };
     BuildReport report;
     vesk::build::RemoveSpillFoldersOnSignals();
-    const bool ok = vesk::build::WriteDataFolder(
-        corpus, args.out, report, error,
-        showProgress ? vesk::build::ProgressFn(progress) : vesk::build::ProgressFn(),
-        {.callerHoldsLock = true, .bufferBytes = args.bufferMemory});
+    const bool ok = build.Write(args.out, {.callerHoldsLock = true, .bufferBytes = args.bufferMemory}, report, error,
+                                showProgress ? vesk::build::ProgressFn(progress) : vesk::build::ProgressFn());
     if (showProgress)
         std::fprintf(stderr, "\r%-12s\r", "");
     for (const std::string& warning : report.warnings)

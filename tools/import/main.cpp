@@ -8,7 +8,7 @@
 // reader's cancel button sends SIGTERM) ends the child at once, and the
 // temporary folders are removed before the program ends, so an import either
 // puts complete folders in place or leaves nothing.
-#include "builder/builder.h"
+#include "builder/source_build.h"
 #include "import/import_options.h"
 #include "import/staged_folder.h"
 
@@ -79,8 +79,11 @@ int Work(const CommandLine& line, const StagedFolder& source, const StagedFolder
     if (!data)
         return 0;
 
-    vesk::build::SourceCorpus corpus;
-    if (!vesk::build::ReadSourceCorpus(source.temp(), corpus, error)) {
+    // The source corpus just written is listed, and its pages are read back
+    // one at a time while the data folder is written (as vesk-build does),
+    // so the import's memory does not grow with the corpus either.
+    vesk::build::SourceBuild build;
+    if (!build.List(source.temp(), {}, error)) {
         Say(error);
         return kExitFailed;
     }
@@ -100,7 +103,13 @@ int Work(const CommandLine& line, const StagedFolder& source, const StagedFolder
     // process is its one writer already.
     vesk::build::WriteOptions options;
     options.callerHoldsLock = true;
-    if (!vesk::build::WriteDataFolder(corpus, data->temp(), built, error, progress, options)) {
+    const bool ok = build.Write(data->temp(), options, built, error, progress);
+    // A warning names a page of the source corpus by where it will be, not
+    // by the temporary folder that goes away.
+    const std::string temp = source.temp().string(), target = source.target().string();
+    for (const std::string& warning : built.warnings)
+        Say("warning: " + (warning.starts_with(temp) ? target + warning.substr(temp.size()) : warning));
+    if (!ok) {
         Say(error);
         return kExitFailed;
     }

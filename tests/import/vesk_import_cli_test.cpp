@@ -177,21 +177,23 @@ TEST(VeskImport, PagesBreakAtMarkersFormFeedsAndLength)
     EXPECT_TRUE(fs::exists(dir / "out/c0002/w0002/v0002/0002.htm"));
     EXPECT_FALSE(fs::exists(dir / "out/c0002/w0002/v0002/0003.htm"));
 
-    // Without markers: a page every N characters, at the next line end.
+    // Without markers: a page every N characters, at a line end within a
+    // tenth after them, else at N itself.
     std::string long_text;
     for (int line = 0; line < 40; ++line)
         long_text += "天地玄黃宇宙洪荒日月盈昃辰宿列張\n";  // 16 characters a line
     WriteFile(dir / "in/千字文.txt", long_text);
     ASSERT_EQ(Import({"--from", "text", "--page-chars", "100", (dir / "in").string(), (dir / "paged").string()}).code, 0);
-    // 100 characters end within the 7th line: 7 lines (112 characters) a page, 40 lines in 6 pages.
+    // 100 characters end 4 into the 7th line, whose end is 12 further: a
+    // page of 100 characters, 640 characters in 7 pages.
     const fs::path volume = dir / "paged/c0001/w0001/v0001";
-    EXPECT_TRUE(fs::exists(volume / "0006.htm"));
-    EXPECT_FALSE(fs::exists(volume / "0007.htm"));
+    EXPECT_TRUE(fs::exists(volume / "0007.htm"));
+    EXPECT_FALSE(fs::exists(volume / "0008.htm"));
     const std::string first = ReadFile(volume / "0001.htm");
-    std::string sevenLines;
-    for (int line = 0; line < 7; ++line)
-        sevenLines += "天地玄黃宇宙洪荒日月盈昃辰宿列張";
-    EXPECT_NE(first.find("<p>" + sevenLines + "</p>"), std::string::npos);
+    std::string sixLines;
+    for (int line = 0; line < 6; ++line)
+        sixLines += "天地玄黃宇宙洪荒日月盈昃辰宿列張";
+    EXPECT_NE(first.find("<p>" + sixLines + "天地玄黃</p>"), std::string::npos);
 }
 
 TEST(VeskImport, KeepLinesKeepsTheLayoutAndGivesUpPhrasesOverLineEnds)
@@ -234,11 +236,11 @@ TEST(VeskImport, EncodingsAreConvertedOrRefusedWithTheOffset)
     WriteFile(dir / "big5/a.txt", Encode(text, "BIG5"));
     auto run = Import({"--from", "text", (dir / "big5").string(), (dir / "out1").string()});
     EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.out.find("a.txt: byte offset 0: not valid UTF-8"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("a.txt: line 1: byte offset 0: not valid UTF-8"), std::string::npos) << run.out;
     WriteFile(dir / "gbk/b.txt", Encode("子曰", "GBK") + "\xFF\xFF" + Encode("學而", "GBK"));
     run = Import({"--from", "text", "--encoding", "gbk", (dir / "gbk").string(), (dir / "out2").string()});
     EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.out.find("b.txt: byte offset 4: not a valid character of gbk"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("b.txt: line 1: byte offset 4: not a valid character of gbk"), std::string::npos) << run.out;
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"big5", "gbk"}));
 
     run = Import({"--from", "text", "--encoding", "no-such-code", (dir / "gbk").string(), (dir / "out3").string()});
@@ -259,18 +261,14 @@ TEST(VeskImport, BadInputIsAnsweredAndLeavesNothing)
          "a.xml: line 1: Opening and ending tag mismatch: p line 1 and body"},
         {"tei", "a.xml", "<TEI><text><body><p>&undefined;</p></body></text></TEI>", 1,
          "a.xml: line 1: Entity 'undefined' not defined"},
-        {"tei", "a.xml", "", 1, "a.xml: no text to import (the file is empty)"},
-        {"tei", "a.xml", "<TEI><teiHeader/><text><body/></text></TEI>", 1, "a.xml: no text to import"},
-        {"text", "a.txt", "子曰（學而\n\n時習之）\n", 1, "a.txt: line 1: \"（\" is not closed before the paragraph ends"},
-        {"text", "a.txt", "子曰學而）\n", 1, "a.txt: line 1: \"）\" without an opening bracket"},
-        {"text", "a.txt", "子曰（學而〕\n", 1, "a.txt: line 1: \"〕\" closes \"（\" of line 1"},
-        {"text", "a.txt", "", 1, "a.txt: no text to import (the file is empty)"},
-        {"text", "a.txt", "\n\n　\n", 1, "a.txt: no text to import (the file is empty)"},
+        // An empty file is a warning; with nothing else to import, the import fails.
+        {"tei", "a.xml", "", 1, "a.xml: the file is empty; no work made"},
+        {"tei", "a.xml", "<TEI><teiHeader/><text><body/></text></TEI>", 1, "nothing to import: no volume was found"},
+        {"text", "a.txt", "", 1, "a.txt: no text (the file is empty or holds only blanks)"},
+        {"text", "a.txt", "\n\n　\n", 1, "nothing to import: no volume was found"},
         {"text", "a/b/c/d.txt", "子曰", 1, "d.txt: the folders are deeper than category / work / volume allow"},
         {"text", "x.txt\n" "sub/y.txt", "子曰", 1, "lies 0 folder(s) deep where the other texts lie 1 deep"},
-        {"kanripo", "KR1_001.txt", "#+TITLE: 論語\n<pb:KR1_001-1a>¶\n子曰(學而¶\n", 1,
-         "KR1_001.txt: line 3: \"(\" is not closed before the paragraph ends"},
-        {"kanripo", "KR1_001.txt", "#+TITLE: 論語\n#+PROPERTY: JUAN 1\n", 1, "KR1_001.txt: no text to import"},
+        {"kanripo", "KR1_001.txt", "#+TITLE: 論語\n#+PROPERTY: JUAN 1\n", 1, "KR1_001.txt: no text beside the header"},
         {"text", "in.doc", "子曰", 1, "no files ending in .txt"},
     };
     for (const Case& c : cases) {
@@ -294,7 +292,8 @@ TEST(VeskImport, LongNamesAndLongPagesAreFixedUpWithAWarning)
     for (int i = 0; i < 70000; ++i)
         longLine += "道";
     WriteFile(dir / "in" / (name + ".txt"), "子曰\n");
-    WriteFile(dir / "in/long.txt", longLine + "\n");
+    // A form feed makes the pages follow markers, so only the limit cuts.
+    WriteFile(dir / "in/long.txt", "\f" + longLine + "\n");
     const auto run = Import({"--from", "text", "--build", (dir / "data").string(), (dir / "in").string(),
                              (dir / "source").string()});
     ASSERT_EQ(run.code, 0) << run.out;

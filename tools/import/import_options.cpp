@@ -9,6 +9,7 @@ const char* const kUsage =
     "usage: vesk-import --from text|tei|kanripo [--build OUT_DATA_DIR] [--category NAME]\n"
     "                   [--encoding ENC] [--page-break REGEX] [--page-chars N]\n"
     "                   [--note-brackets PAIRS] [--keep-lines] [--variants FILE]\n"
+    "                   [--tei-notes omit|annot] [--strict]\n"
     "                   [--force] [--progress] INPUT... OUT_SOURCE_DIR\n";
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, std::string& problem)
@@ -57,10 +58,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
         } else if (arg == "--page-break") {
             if (!value(v))
                 return false;
-            try {
-                line.import.pageBreak = std::regex(v, std::regex::ECMAScript);
-            } catch (const std::regex_error&) {
-                problem = "--page-break: \"" + v + "\" is not a valid regular expression";
+            std::string why;
+            if (!PageBreakPattern::Compile(v, line.import.pageBreak, why)) {
+                problem = "--page-break: \"" + v + "\" is not a valid regular expression (" + why + ")";
                 return false;
             }
         } else if (arg == "--page-chars") {
@@ -85,6 +85,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
                 problem = "--note-brackets takes pairs of characters, such as \"（）〔〕\"";
                 return false;
             }
+        } else if (arg == "--strict") {
+            line.import.strict = true;
+        } else if (arg == "--tei-notes") {
+            if (!value(v))
+                return false;
+            if (v != "omit" && v != "annot") {
+                problem = "--tei-notes takes omit or annot, not \"" + v + "\"";
+                return false;
+            }
+            line.import.teiNotes = v == "annot";
         } else if (arg == "--keep-lines") {
             line.import.keepLines = true;
         } else if (arg == "--variants") {

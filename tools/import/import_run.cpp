@@ -9,6 +9,7 @@
 #include "import/text_format.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -23,29 +24,44 @@ bool ReadBytes(const fs::path& path, std::string& bytes, std::string& error)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = path.string() + ": cannot read the file";
+        error = "cannot read the file";
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    bytes.clear();
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) {
-        error = path.string() + ": cannot read the file";
+        error = "cannot read the file";
         return false;
     }
     return true;
 }
 
-bool ReadDecoded(const fs::path& path, const std::string& encoding, std::string& text, std::string& error)
+// The file's text as UTF-8; false with the problem's kind and message.
+bool ReadDecoded(const fs::path& path, const std::string& encoding, std::string& text, Problems& problems)
 {
-    std::string bytes;
-    if (!ReadBytes(path, bytes, error))
+    std::string bytes, problem;
+    if (!ReadBytes(path, bytes, problem)) {
+        Fail(problems, "cannot-read", 0, problem);
         return false;
-    std::string problem;
+    }
     if (!DecodeText(bytes, encoding, text, problem)) {
-        error = path.string() + ": " + problem;
+        // The line of the offset, counted in line feeds before it.
+        int line = 0;
+        if (problem.starts_with("byte offset ")) {
+            const std::size_t offset = std::strtoull(problem.c_str() + 12, nullptr, 10);
+            line = 1 + static_cast<int>(std::count(bytes.begin(),
+                                                    bytes.begin() + static_cast<std::ptrdiff_t>(
+                                                                        std::min(offset, bytes.size())),
+                                                    '\n'));
+        }
+        Fail(problems, "not-decodable", line, problem);
         return false;
     }
     if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
-        error = path.string() + ": a NUL character in the text (UTF-16 without a byte-order mark? give --encoding)";
+        Fail(problems, "nul-character", 0,
+             "a NUL character in the text (UTF-16 without a byte-order mark? give --encoding)");
         return false;
     }
     return true;
@@ -77,7 +93,8 @@ std::string TextIdOf(const fs::path& file)
 class Importer {
 public:
     Importer(const ImportOptions& options, const fs::path& dir, const ImportHooks& hooks, ImportReport& report)
-        : m_options(options), m_hooks(hooks), m_report(report), m_writer(dir, hooks.warn)
+        : m_options(options), m_hooks(hooks), m_report(report),
+          m_writer(dir, [this](Problem&& problem) { Report(std::move(problem)); })
     {
         m_paginate.pageChars = options.pageChars;
         m_paginate.keepLines = options.keepLines;
@@ -94,28 +111,97 @@ public:
         for (const fs::path& input : m_options.inputs) {
             all.emplace_back();
             depths.push_back(0);
-            if (!ScanInput(input, extension, maxDepth, all.back(), depths.back(), error))
-                return false;
+            std::string problem;
+            if (!ScanInput(input, extension, maxDepth, all.back(), depths.back(), problem)) {
+                Report({Severity::Error, "input-tree", {}, 0, problem});
+                all.back().clear();
+            }
             m_total += all.back().size();
         }
         if (!m_options.category.empty()) {
             for (std::size_t k = 0; k < all.size(); ++k)
-                if (depths[k] == maxDepth && m_hooks.warn)
-                    m_hooks.warn(m_options.inputs[k].string() + ": has category folders; --category is not used for it");
+                if (depths[k] == maxDepth)
+                    Report({Severity::Warning, "category-unused", m_options.inputs[k].string(), 0,
+                            "has category folders; --category is not used for it"});
         }
         Progress();
         for (std::size_t k = 0; k < all.size(); ++k)
             if (!ImportInput(m_options.inputs[k], all[k], depths[k], maxDepth, error))
-                return false;
+                return Fatal(error);
         std::string variants;
-        if (!m_options.variants.empty() && !ReadBytes(m_options.variants, variants, error))
-            return false;
+        if (!m_options.variants.empty() && !ReadBytes(m_options.variants, variants, error)) {
+            error = m_options.variants.string() + ": " + error;
+            return Fatal(error);
+        }
         m_report.volumes = m_writer.volumes();
         m_report.pages = m_writer.pages();
-        return m_writer.Finish(variants, error);
+        if (m_writer.TooManyRecords())
+            Report({Severity::Error, "too-many-records", {}, 0,
+                    "the contents need " + std::to_string(m_writer.records()) +
+                        " records (categories, works and volumes); one data folder holds at most " +
+                        std::to_string(kMaxContentsNodes)},
+                   true);
+        if (m_writer.volumes() == 0 && m_report.errors == 0)
+            Report({Severity::Error, "nothing-to-import", {}, 0, "nothing to import: no volume was found"}, true);
+        if (m_hidden > 0 && m_hooks.problem)
+            m_hooks.problem({Severity::Warning, "more-problems", {}, 0,
+                             std::to_string(m_hidden) + " more problem(s) not listed"});
+        if (m_report.errors > 0) {
+            error = std::to_string(m_report.errors) + " error(s)" +
+                    (m_report.warnings > 0 ? ", " + std::to_string(m_report.warnings) + " warning(s)" : "") +
+                    "; nothing was written";
+            return false;
+        }
+        if (!m_writer.Finish(variants, error))
+            return Fatal(error);
+        return true;
     }
 
 private:
+    // A failure that ends the import at once (the output cannot be written).
+    bool Fatal(std::string& error)
+    {
+        ++m_report.errors;
+        if (m_hooks.problem)
+            m_hooks.problem({Severity::Error, "write-failed", {}, 0, error});
+        error = "nothing was written";
+        return false;
+    }
+
+    // Passes the problem on, up to kMaxReported of them; always: one about
+    // the import as a whole, passed on in any case.
+    void Report(Problem problem, bool always = false)
+    {
+        if (m_options.strict)
+            problem.severity = Severity::Error;
+        if (problem.severity == Severity::Error) {
+            ++m_report.errors;
+            m_writer.StopWriting();
+        } else {
+            ++m_report.warnings;
+        }
+        if (m_reported >= kMaxReported && !always) {
+            ++m_hidden;
+            return;
+        }
+        ++m_reported;
+        if (m_hooks.problem)
+            m_hooks.problem(problem);
+    }
+
+    // Passes on what a reader found in file; true when none is an error.
+    bool ReportAll(Problems& problems, const fs::path& file)
+    {
+        bool ok = true;
+        for (Problem& problem : problems) {
+            ok &= problem.severity != Severity::Error;
+            problem.file = file.string();
+            Report(std::move(problem));
+        }
+        problems.clear();
+        return ok;
+    }
+
     void Progress()
     {
         if (m_hooks.progress)
@@ -138,8 +224,7 @@ private:
         std::size_t k = 0;
         while (k < files.size()) {
             const InputFile& file = files[k];
-            if (!m_writer.Category(CategoryOf(input, file, depth, maxDepth), input.string(), error))
-                return false;
+            m_writer.Category(CategoryOf(input, file, depth, maxDepth), {input.string(), 0});
             bool ok = true;
             switch (m_options.format) {
             case Format::Text:
@@ -166,84 +251,86 @@ private:
         return true;
     }
 
-    bool Counted(bool ok)
+    void Counted()
     {
         ++m_done;
         ++m_report.files;
         Progress();
-        return ok;
     }
 
     bool ImportTextFile(const fs::path& input, const InputFile& file, int depth, std::string& error)
     {
         const std::string work = depth == 0 ? DisplayName(input, !fs::is_directory(input)) : file.folders.back();
-        if (!m_writer.Work(work, file.path.parent_path().string(), error))
-            return false;
+        m_writer.Work(work, {file.path.parent_path().string(), 0});
         std::string text;
-        if (!ReadDecoded(file.path, m_options.encoding, text, error))
-            return false;
         VolumeText volume;
-        std::string problem;
-        if (!ReadTextVolume(text, m_text, volume, problem)) {
-            error = file.path.string() + ": " + problem;
-            return false;
-        }
-        return Counted(m_writer.Volume(file.name, file.path.string(), volume, m_paginate, error));
+        const bool read = ReadDecoded(file.path, m_options.encoding, text, m_problems) &&
+                          ReadTextVolume(text, m_text, volume, m_problems);
+        const bool ok = ReportAll(m_problems, file.path) && read;
+        Counted();
+        if (!ok || !volume.hasText)
+            return true;
+        return m_writer.Volume(file.name, {file.path.string(), 0}, volume, m_paginate, error);
     }
 
     bool ImportTeiFile(const InputFile& file, std::string& error)
     {
-        bool workWritten = false;
-        std::string problem;
+        bool workWritten = false, sinkFailed = false;
         const TeiVolumeSink sink = [&](TeiVolume&& volume, const TeiWork& work, std::string& sinkProblem) {
             if (!workWritten) {
                 const std::string title = work.title.empty() ? file.name : work.title;
-                if (!m_writer.Work(title, file.path.string() + " line " + std::to_string(work.titleLine), sinkProblem))
-                    return false;
+                m_writer.Work(title, {file.path.string(), work.titleLine}, true);
                 workWritten = true;
             }
-            return m_writer.Volume(volume.name, file.path.string() + " line " + std::to_string(volume.line),
-                                   volume.text, m_paginate, sinkProblem);
+            sinkFailed = !m_writer.Volume(volume.name, {file.path.string(), volume.line}, volume.text, m_paginate,
+                                          sinkProblem);
+            return !sinkFailed;
         };
         std::error_code ec;
         if (fs::file_size(file.path, ec) == 0 && !ec) {
-            error = file.path.string() + ": no text to import (the file is empty)";
-            return false;
+            Warn(m_problems, "empty-file", 0, "the file is empty; no work made");
+        } else {
+            TeiWork work;
+            ReadTeiFile(file.path, work, sink, m_problems, error);
+            if (sinkFailed)
+                return false;
         }
-        TeiWork work;
-        if (!ReadTeiFile(file.path, work, sink, problem)) {
-            error = problem.starts_with(file.path.string()) ? problem : file.path.string() + ": " + problem;
-            return false;
-        }
-        return Counted(true);
+        ReportAll(m_problems, file.path);
+        Counted();
+        return true;
     }
 
     bool ImportKanripoText(std::span<const InputFile> juans, std::string& error)
     {
         std::string text;
-        std::string problem;
+        bool workStarted = false;
         for (std::size_t j = 0; j < juans.size(); ++j) {
             const InputFile& file = juans[j];
-            if (!ReadDecoded(file.path, m_options.encoding, text, error))
-                return false;
             VolumeText volume;
             KanripoHeader header;
-            if (!ReadKanripoVolume(text, volume, header, problem)) {
-                error = file.path.string() + ": " + problem;
-                return false;
-            }
-            if (j == 0) {
+            const bool read = ReadDecoded(file.path, m_options.encoding, text, m_problems) &&
+                              ReadKanripoVolume(text, volume, header, m_problems);
+            const bool ok = ReportAll(m_problems, file.path) && read;
+            Counted();
+            if (!ok || !volume.hasText)
+                continue;
+            if (!workStarted) {
+                // One work per text, whatever its title.
                 const std::string title = !header.title.empty() ? header.title
                                           : !file.folders.empty() ? file.folders.back()
                                                                   : TextIdOf(file.path);
-                if (!m_writer.Work(title, file.path.string() + " line " + std::to_string(header.titleLine), error))
-                    return false;
+                m_writer.Work(title, {file.path.string(), header.titleLine}, true);
+                workStarted = true;
             }
-            const std::string name = header.juan.empty() ? JuanName(file.path.stem().string())
-                                     : IsAllDigits(header.juan) ? "卷" + ChineseNumeral(std::stoi(header.juan))
-                                                                : header.juan;
-            if (!Counted(m_writer.Volume(name, file.path.string() + " line " + std::to_string(header.juanLine),
-                                         volume, m_paginate, error)))
+            // A juan named by a number takes the file's number when it has
+            // one: texts count their JUAN property from 0 or 1 alike.
+            const std::string fromFile = JuanName(file.path.stem().string());
+            const bool fileNumbered = fromFile != file.path.stem().string();
+            const std::string name = header.juan.empty()      ? fromFile
+                                     : !IsAllDigits(header.juan) ? header.juan
+                                     : fileNumbered            ? fromFile
+                                                               : JuanName("_" + header.juan);
+            if (!m_writer.Volume(name, {file.path.string(), header.juanLine}, volume, m_paginate, error))
                 return false;
         }
         return true;
@@ -261,7 +348,9 @@ private:
     SourceCorpusWriter m_writer;
     PaginateOptions m_paginate;
     TextFormatOptions m_text;
+    Problems m_problems;
     std::size_t m_done = 0, m_total = 0;
+    std::size_t m_reported = 0, m_hidden = 0;
 };
 
 } // namespace

@@ -2,13 +2,21 @@
 // The import itself: every input read in its format, its volumes cut into
 // pages and written as a source corpus into a folder (the caller's
 // temporary one). Progress goes out as "progress read DONE TOTAL" lines.
+//
+// Problems in the input (import_problems.h) are reported as they are found
+// and the import goes on: a warning leaves its sound choice in the output,
+// an error leaves its file out, and once there is an error the rest is only
+// read (nothing more written), so one run names every problem; the import
+// then fails. At most kMaxReported problems are passed on, the rest counted.
+#include "import/import_problems.h"
 #include "import/note_brackets.h"
+#include "import/page_break_pattern.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <regex>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,24 +30,30 @@ struct ImportOptions {
     std::string category;              // empty: each input's own name
     std::string encoding;              // empty: UTF-8 unless a byte-order mark says otherwise
     std::vector<BracketPair> noteBrackets = {{"（", "）"}, {"〔", "〕"}};
-    std::optional<std::regex> pageBreak;
+    std::shared_ptr<const PageBreakPattern> pageBreak;
     std::uint32_t pageChars = 1000;
     bool keepLines = false;
     std::filesystem::path variants;    // copied as yitizi.txt when given
+    bool strict = false;               // every warning is an error
+    bool teiNotes = false;             // TEI: notes of <back> pointing into the text as annotations
 };
+
+inline constexpr std::size_t kMaxReported = 300;
 
 struct ImportReport {
     std::size_t files = 0, volumes = 0;
     std::uint64_t pages = 0;
+    std::size_t warnings = 0, errors = 0;
 };
 
 struct ImportHooks {
-    std::function<void(const std::string&)> warn;
+    ProblemFn problem;
     std::function<void(std::size_t done, std::size_t total)> progress;
 };
 
 // Writes the source corpus into sourceDir (which exists and is empty).
-// False with error: one line naming the file (and line) and the problem.
+// False with error: one line, the last word on a failed import (each
+// problem went to hooks.problem before).
 bool RunImport(const ImportOptions& options, const std::filesystem::path& sourceDir, const ImportHooks& hooks,
                ImportReport& report, std::string& error);
 

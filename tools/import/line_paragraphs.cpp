@@ -33,7 +33,7 @@ std::string_view TrimBlanks(std::string_view text)
     return text;
 }
 
-bool LineParagraphs::Line(std::string_view line, int lineNo, std::string& problem)
+void LineParagraphs::Line(std::string_view line, int lineNo)
 {
     m_clean.clear();
     for (const char c : line) {
@@ -41,35 +41,33 @@ bool LineParagraphs::Line(std::string_view line, int lineNo, std::string& proble
             m_clean.push_back(c);
     }
     const std::string_view text = TrimBlanks(m_clean);
-    if (text.empty())
-        return EndParagraph(problem);
+    if (text.empty()) {
+        EndParagraph();
+        return;
+    }
     std::size_t first = 0;
     const bool indented = !m_clean.empty() && IsBlank(build::DecodeUtf8(m_clean, first));
     if (indented && !m_notes.InNote()) {
-        if (!EndParagraph(problem))
-            return false;
+        EndParagraph();
         m_out.StartParagraph();
     } else {
         m_out.LineEnd();
     }
-    return m_notes.Feed(text, lineNo, m_out, problem);
+    m_notes.Feed(text, lineNo, m_out);
 }
 
-bool LineParagraphs::EndParagraph(std::string& problem)
+void LineParagraphs::EndParagraph()
 {
-    const bool ok = m_notes.EndParagraph(problem);
+    m_notes.EndParagraph(m_out);
     m_out.EndBlock();
-    return ok;
 }
 
-bool LineParagraphs::Heading(std::string_view text, int lineNo, std::string& problem)
+void LineParagraphs::Heading(std::string_view text, int lineNo)
 {
-    if (!EndParagraph(problem))
-        return false;
+    EndParagraph();
     m_out.StartHeading();
-    if (!m_notes.Feed(TrimBlanks(text), lineNo, m_out, problem))
-        return false;
-    return EndParagraph(problem);
+    m_notes.Feed(TrimBlanks(text), lineNo, m_out);
+    EndParagraph();
 }
 
 } // namespace vesk::import

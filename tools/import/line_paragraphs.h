@@ -16,12 +16,12 @@ class LineParagraphs {
 public:
     LineParagraphs(VolumeTextBuilder& out, NoteSplitter& notes) : m_out(out), m_notes(notes) {}
 
-    // One line without its line end. False with problem ("line N: ...").
-    bool Line(std::string_view line, int lineNo, std::string& problem);
+    // One line without its line end.
+    void Line(std::string_view line, int lineNo);
     // Ends the paragraph (at a blank line, a heading, the end of the file).
-    bool EndParagraph(std::string& problem);
+    void EndParagraph();
     // A heading line of its own.
-    bool Heading(std::string_view text, int lineNo, std::string& problem);
+    void Heading(std::string_view text, int lineNo);
 
 private:
     VolumeTextBuilder& m_out;

@@ -62,7 +62,11 @@ int Work(const CommandLine& line, const StagedFolder& source, const StagedFolder
 {
     const auto started = std::chrono::steady_clock::now();
     ImportHooks hooks;
-    hooks.warn = [](const std::string& text) { Say("warning: " + text); };
+    hooks.problem = [&line](const Problem& problem) {
+        Say((problem.severity == Severity::Warning ? "warning: " : "") + Describe(problem));
+        if (line.progress)
+            std::fprintf(stderr, "%s\n", MachineLine(problem).c_str());
+    };
     if (line.progress)
         hooks.progress = [](std::size_t done, std::size_t total) {
             std::fprintf(stderr, "progress read %zu %zu\n", done, total);

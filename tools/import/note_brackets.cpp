@@ -20,12 +20,19 @@ bool ParseBracketPairs(std::string_view value, std::vector<BracketPair>& pairs)
     return true;
 }
 
-NoteSplitter::NoteSplitter(std::vector<BracketPair> pairs, bool keepBrackets, std::string dropMark)
-    : m_pairs(std::move(pairs)), m_keepBrackets(keepBrackets), m_dropMark(std::move(dropMark))
+NoteSplitter::NoteSplitter(std::vector<BracketPair> pairs, bool keepBrackets, Problems& problems,
+                           std::string dropMark)
+    : m_problems(problems), m_pairs(std::move(pairs)), m_keepBrackets(keepBrackets), m_dropMark(std::move(dropMark))
 {
+    for (const BracketPair& pair : m_pairs)
+        for (const std::string* mark : {&pair.open, &pair.close})
+            if (!mark->empty())
+                m_firstBytes[static_cast<unsigned char>(mark->front())] = true;
+    if (!m_dropMark.empty())
+        m_firstBytes[static_cast<unsigned char>(m_dropMark.front())] = true;
 }
 
-bool NoteSplitter::Feed(std::string_view text, int line, VolumeTextBuilder& out, std::string& problem)
+void NoteSplitter::Feed(std::string_view text, int line, VolumeTextBuilder& out)
 {
     std::size_t runStart = 0;
     const auto flush = [&](std::size_t end) {
@@ -33,28 +40,34 @@ bool NoteSplitter::Feed(std::string_view text, int line, VolumeTextBuilder& out,
         runStart = end;
     };
     for (std::size_t i = 0; i < text.size();) {
+        // Most characters start no bracket: one look at the first byte.
+        if (!m_firstBytes[static_cast<unsigned char>(text[i])]) {
+            build::DecodeUtf8(text, i);
+            continue;
+        }
         bool matched = false;
         for (std::size_t p = 0; p < m_pairs.size() && !matched; ++p) {
             const BracketPair& pair = m_pairs[p];
             if (text.substr(i).starts_with(pair.open)) {
                 // The opener belongs to the note it opens.
                 flush(i);
-                m_open.push_back({p, line});
+                m_open.push_back({p, line, out.TokenCount()});
                 i += pair.open.size();
                 if (!m_keepBrackets)
                     runStart = i;
                 matched = true;
             } else if (text.substr(i).starts_with(pair.close)) {
                 if (m_open.empty()) {
-                    problem = "line " + std::to_string(line) + ": \"" + pair.close +
-                              "\" without an opening bracket";
-                    return false;
+                    Warn(m_problems, "unbalanced-bracket", line,
+                         "\"" + pair.close + "\" without an opening bracket; kept as text");
+                    break;  // read on as an ordinary character
                 }
                 const BracketPair& expected = m_pairs[m_open.back().pair];
                 if (expected.close != pair.close) {
-                    problem = "line " + std::to_string(line) + ": \"" + pair.close + "\" closes \"" +
-                              expected.open + "\" of line " + std::to_string(m_open.back().line);
-                    return false;
+                    Warn(m_problems, "unbalanced-bracket", line,
+                         "\"" + pair.close + "\" closes \"" + expected.open + "\" of line " +
+                             std::to_string(m_open.back().line) + "; kept as text");
+                    break;
                 }
                 flush(m_keepBrackets ? i + pair.close.size() : i);
                 m_open.pop_back();
@@ -74,18 +87,18 @@ bool NoteSplitter::Feed(std::string_view text, int line, VolumeTextBuilder& out,
         build::DecodeUtf8(text, i);
     }
     flush(text.size());
-    return true;
 }
 
-bool NoteSplitter::EndParagraph(std::string& problem)
+void NoteSplitter::EndParagraph(VolumeTextBuilder& out)
 {
     if (m_open.empty())
-        return true;
+        return;
     const Open& first = m_open.front();
-    problem = "line " + std::to_string(first.line) + ": \"" + m_pairs[first.pair].open +
-              "\" is not closed before the paragraph ends";
+    const BracketPair& pair = m_pairs[first.pair];
+    Warn(m_problems, "unbalanced-bracket", first.line,
+         "\"" + pair.open + "\" is not closed before the paragraph ends; kept as text");
+    out.NotesToText(first.token, m_keepBrackets ? std::string_view() : std::string_view(pair.open));
     m_open.clear();
-    return false;
 }
 
 } // namespace vesk::import

@@ -8,29 +8,76 @@ namespace {
 constexpr std::string_view kNoteOpen = "<font size=-1 color=\"#993366\">";
 constexpr std::string_view kNoteClose = "</font>";
 
-std::uint32_t CodePoints(std::string_view text)
+// A prefix of text: its bytes, code points and index positions (a
+// character one, "&" five and "<", ">" four, as written escaped).
+struct Prefix {
+    std::size_t bytes = 0;
+    std::uint32_t chars = 0, positions = 0;
+};
+
+std::uint32_t PositionsOf(char first)
 {
-    std::uint32_t count = 0;
-    for (const char c : text)
-        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return count;
+    return first == '&' ? 5 : (first == '<' || first == '>') ? 4 : 1;
 }
 
-// The longest prefix of text with at most n code points.
-std::size_t PrefixOfCodePoints(std::string_view text, std::uint32_t n)
+// The longest prefix of text with at most maxChars code points and
+// maxPositions positions.
+Prefix PrefixOf(std::string_view text, std::uint32_t maxChars, std::uint32_t maxPositions)
 {
+    Prefix prefix;
     std::size_t i = 0;
-    for (std::uint32_t k = 0; k < n && i < text.size(); ++k)
+    while (i < text.size() && prefix.chars < maxChars) {
+        const std::uint32_t cost = PositionsOf(text[i]);
+        if (prefix.positions + cost > maxPositions)
+            break;
         build::DecodeUtf8(text, i);
-    return i;
+        prefix.positions += cost;
+        ++prefix.chars;
+    }
+    prefix.bytes = i;
+    return prefix;
 }
 
-std::uint32_t EscapedPositions(std::string_view text)
+bool IsSentenceEnd(char32_t c)
 {
-    std::uint32_t extra = 0;
-    for (const char c : text)
-        extra += c == '&' ? 4 : (c == '<' || c == '>') ? 3 : 0;
-    return CodePoints(text) + extra;
+    return c == U'。' || c == U'！' || c == U'？' || c == U'｡' || c == U'!' || c == U'?';
+}
+
+// Marks that close a sentence after its end: they stay on its page.
+bool IsClosingMark(char32_t c)
+{
+    return c == U'」' || c == U'』' || c == U'”' || c == U'’' || c == U'）' || c == U'〕' || c == U'】' ||
+           c == U'》' || c == U'〉' || c == U'"' || c == U'\'' || c == U')';
+}
+
+struct WindowScan {
+    std::size_t sentenceEnd = std::string_view::npos;  // bytes up to and with the first sentence end
+    bool wholeText = false;                           // all of text lies within the window
+};
+
+// Looks at the first window code points of text for a sentence end.
+WindowScan ScanWindow(std::string_view text, std::uint32_t window)
+{
+    WindowScan scan;
+    std::size_t i = 0;
+    std::uint32_t chars = 0;
+    while (i < text.size() && chars < window) {
+        const char32_t c = build::DecodeUtf8(text, i);
+        ++chars;
+        if (IsSentenceEnd(c)) {
+            // Further ends and closing marks right after it go with it, within the window.
+            for (std::size_t next = i; next < text.size() && chars < window; i = next) {
+                const char32_t after = build::DecodeUtf8(text, next);
+                if (!IsSentenceEnd(after) && !IsClosingMark(after))
+                    break;
+                ++chars;
+            }
+            scan.sentenceEnd = i;
+            return scan;
+        }
+    }
+    scan.wholeText = i == text.size();
+    return scan;
 }
 
 class Pager {
@@ -42,7 +89,8 @@ public:
 
     void Run(const VolumeText& volume)
     {
-        const bool byMarkers = volume.hasPageBreaks;
+        m_byMarkers = volume.hasPageBreaks;
+        const bool byMarkers = m_byMarkers;
         for (const Token& token : volume.tokens) {
             const std::string_view text = volume.TextOf(token);
             switch (token.kind) {
@@ -124,22 +172,42 @@ private:
             AddTag("</" + m_block + ">");
     }
 
+    // Adds text, breaking the page where it must: at the position limit
+    // (split), and in a volume without markers once the page holds
+    // pageChars characters (see paginate.h). Linear in the text.
     void AddText(std::string_view text, bool note)
     {
+        const std::uint32_t limit = m_options.pageChars;
+        const std::uint32_t longest = limit + limit / 10;
         while (!text.empty()) {
             // Room for the text, the note tags and the block's end tag.
             const std::uint32_t used = m_positions + 4;
             const std::uint32_t room = used < kMaxPagePositions ? kMaxPagePositions - used : 0;
-            std::string_view piece = text;
-            if (EscapedPositions(piece) > room) {
-                piece = text.substr(0, PrefixOfCodePoints(text, room / 5));
-                if (piece.empty() && m_hasText) {
+            std::size_t upTo = text.size();
+            std::uint32_t maxChars = UINT32_MAX;
+            bool breakAfter = false;
+            if (!m_byMarkers && m_chars < limit) {
+                maxChars = limit - m_chars;
+            } else if (!m_byMarkers) {
+                // Past the limit: end the page at a sentence end within the
+                // tenth after it, or here when none comes and text goes on.
+                const WindowScan scan = ScanWindow(text, longest > m_chars ? longest - m_chars : 0);
+                if (scan.sentenceEnd != std::string_view::npos) {
+                    upTo = scan.sentenceEnd;
+                    breakAfter = true;
+                } else if (!scan.wholeText && m_hasText) {
+                    Break({});
+                    continue;
+                }
+            }
+            Prefix piece = PrefixOf(text.substr(0, upTo), maxChars, room);
+            if (piece.bytes == 0) {
+                if (m_hasText) {
                     ++m_split;
                     Break({});
                     continue;
                 }
-                if (piece.empty())
-                    piece = text.substr(0, PrefixOfCodePoints(text, 1));
+                piece = PrefixOf(text, 1, UINT32_MAX);
             }
             if (note != m_inNote) {
                 if (m_inNote)
@@ -147,11 +215,13 @@ private:
                 else
                     AddTag(kNoteOpen), m_inNote = true;
             }
-            AppendEscaped(m_cell, piece);
-            m_positions += EscapedPositions(piece);
-            m_chars += CodePoints(piece);
+            AppendEscaped(m_cell, text.substr(0, piece.bytes));
+            m_positions += piece.positions;
+            m_chars += piece.chars;
             m_hasText = m_blockHasText = true;
-            text.remove_prefix(piece.size());
+            text.remove_prefix(piece.bytes);
+            if (breakAfter && piece.bytes == upTo)
+                Break({});
         }
         // Close to the limit: break at the next line or block end.
         if (m_positions > kMaxPagePositions - kMaxPagePositions / 8)
@@ -209,7 +279,7 @@ private:
     std::uint32_t m_positionsAtBlockStart = 0;
     bool m_blockHasText = false;
     std::uint32_t m_positions = 0, m_chars = 0, m_pages = 0, m_split = 0;
-    bool m_inNote = false, m_hasText = false, m_nearFull = false;
+    bool m_inNote = false, m_hasText = false, m_nearFull = false, m_byMarkers = false;
 };
 
 } // namespace

@@ -4,11 +4,16 @@
 // "<TD", the text in the first cell on even page numbers and in the second
 // on odd ones, annotations in the small-type font tag, <p> and <h4> blocks.
 //
-// Where pages break: at the volume's page-break tokens when it has any,
-// otherwise at the first line end or block end after pageChars characters.
-// Either way a page never holds more than kMaxPagePositions index
-// positions (characters and tags): a longer one is split, at a line end
-// when one comes in time, and the caller is told so. A page with no text
+// Where pages break: at the volume's page-break tokens when it has any.
+// Otherwise once a page holds pageChars characters (text and notes) it ends
+// at the first line end, block end or sentence end (。！？ and the like, with
+// the closing quotes after it) that comes within a tenth of pageChars after
+// that; when none comes, at the limit itself, even inside a line. So no
+// such page holds more than 1.1 x pageChars characters, whether or not the
+// source has line ends. Either way a page never holds more than
+// kMaxPagePositions index positions (characters and tags): a longer one is
+// split, at a line end when one comes in time, and the caller is told so.
+// The work is linear in the volume's size. A page with no text
 // is left out; a page break's name goes into the next page's title.
 #include "import/volume_text.h"
 

@@ -46,7 +46,7 @@ bool WriteNewFile(const fs::path& path, std::string_view bytes, std::string& err
     return true;
 }
 
-std::string ContentsName(std::string_view name, const std::string& where, const WarnFn& warn)
+std::string ContentsName(std::string_view name, const SourcePlace& where, const WarnFn& warn)
 {
     std::string clean;
     for (const char c : name)
@@ -64,7 +64,8 @@ std::string ContentsName(std::string_view name, const std::string& where, const 
         return clean;
     std::string shortened = clean.substr(0, cut) + "…";
     if (warn)
-        warn(where + ": the name \"" + clean.substr(0, cut) + "…\" is longer than 99 UTF-16 units; shortened");
+        warn({Severity::Warning, "name-shortened", where.file, where.line,
+              "the name \"" + clean.substr(0, cut) + "…\" is longer than 99 UTF-16 units; shortened"});
     return shortened;
 }
 
@@ -72,52 +73,60 @@ SourceCorpusWriter::SourceCorpusWriter(fs::path dir, WarnFn warn) : m_dir(std::m
 {
 }
 
-bool SourceCorpusWriter::AddNode(int level, const std::string& name, const std::string& folder,
-                                 const std::string& where, std::string& error)
+void SourceCorpusWriter::AddNode(int level, const std::string& name, const std::string& folder)
 {
     if (++m_nodes > kMaxContentsNodes) {
-        error = where + ": more than 9999 categories, works and volumes in all (the contents' limit)";
-        return false;
+        m_counting = true;
+        return;
     }
     m_contents += std::to_string(level) + "\t" + name;
     if (!folder.empty())
         m_contents += "\t" + folder;
     m_contents += '\n';
-    return true;
 }
 
-bool SourceCorpusWriter::Category(std::string_view name, const std::string& where, std::string& error)
+void SourceCorpusWriter::Category(std::string_view name, const SourcePlace& where)
 {
     const std::string clean = ContentsName(name, where, m_warn);
     if (m_haveCategory && clean == m_categoryName)
-        return true;
+        return;
     m_categoryName = clean;
-    m_haveCategory = true;
-    m_haveWork = false;
-    ++m_categoryNumber;
-    m_workNumber = 0;
-    return AddNode(1, clean, {}, where, error);
+    m_haveCategory = m_categoryPending = true;
+    m_haveWork = m_workPending = false;
 }
 
-bool SourceCorpusWriter::Work(std::string_view name, const std::string& where, std::string& error)
+void SourceCorpusWriter::Work(std::string_view name, const SourcePlace& where, bool separate)
 {
     const std::string clean = ContentsName(name, where, m_warn);
-    if (m_haveWork && clean == m_workName)
-        return true;
+    if (!separate && m_haveWork && clean == m_workName)
+        return;
     m_workName = clean;
-    m_haveWork = true;
-    ++m_workNumber;
-    m_volumeNumber = 0;
-    return AddNode(2, clean, {}, where, error);
+    m_haveWork = m_workPending = true;
 }
 
-bool SourceCorpusWriter::Volume(std::string_view name, const std::string& where, const VolumeText& text,
+bool SourceCorpusWriter::Volume(std::string_view name, const SourcePlace& where, const VolumeText& text,
                                 PaginateOptions options, std::string& error)
 {
     const std::string clean = ContentsName(name, where, m_warn);
+    if (m_categoryPending) {
+        ++m_categoryNumber;
+        m_workNumber = 0;
+        AddNode(1, m_categoryName, {});
+        m_categoryPending = false;
+    }
+    if (m_workPending) {
+        ++m_workNumber;
+        m_volumeNumber = 0;
+        AddNode(2, m_workName, {});
+        m_workPending = false;
+    }
     ++m_volumeNumber;
+    ++m_volumes;
     const std::string folder = Numbered('c', m_categoryNumber) + "/" + Numbered('w', m_workNumber) + "/" +
                                Numbered('v', m_volumeNumber);
+    AddNode(3, clean, folder);
+    if (m_counting)
+        return true;
     std::error_code ec;
     fs::create_directories(m_dir / folder, ec);
     if (ec) {
@@ -131,7 +140,7 @@ bool SourceCorpusWriter::Volume(std::string_view name, const std::string& where,
         if (!ok)
             return;
         if (++number > kMaxVolumePages) {
-            error = where + ": more than 65535 pages in one volume";
+            error = where.file + ": more than 65535 pages in one volume";
             ok = false;
             return;
         }
@@ -142,17 +151,21 @@ bool SourceCorpusWriter::Volume(std::string_view name, const std::string& where,
     if (!ok)
         return false;
     if (split > 0 && m_warn)
-        m_warn(where + ": " + std::to_string(split) + " page(s) longer than " +
-               std::to_string(kMaxPagePositions) + " characters split");
+        m_warn({Severity::Warning, "page-split", where.file, where.line,
+                std::to_string(split) + " page(s) longer than " + std::to_string(kMaxPagePositions) +
+                    " characters split"});
     m_pages += number;
-    ++m_volumes;
-    return AddNode(3, clean, folder, where, error);
+    return true;
 }
 
 bool SourceCorpusWriter::Finish(const std::string& variantTable, std::string& error)
 {
     if (m_volumes == 0) {
         error = "nothing to import: no volume was found";
+        return false;
+    }
+    if (m_counting) {
+        error = "nothing was written";
         return false;
     }
     if (!variantTable.empty() && !WriteNewFile(m_dir / "yitizi.txt", variantTable, error))

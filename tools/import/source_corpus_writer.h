@@ -1,9 +1,16 @@
 #pragma once
 // Writes a source corpus (docs/source-corpus.md) node by node: categories,
 // works and volumes in depth-first order, each volume's pages as they are
-// cut, contents.txt and the variant table at the end. Names are made safe
-// for contents.txt: control characters become spaces, and a name longer
-// than 99 UTF-16 units is shortened to 98 and "…", with a warning.
+// cut, contents.txt and the variant table at the end. A category or work
+// goes into the contents with its first volume (one without any leaves no
+// trace). Names are made safe for contents.txt: control characters become
+// spaces, and a name longer than 99 UTF-16 units is shortened to 98 and
+// "…", with a warning.
+//
+// Once the contents outgrow one data folder (9,999 records), or when the
+// caller says the import has failed, the writer stops writing pages and
+// only counts, so the caller can name the count it would have needed.
+#include "import/import_problems.h"
 #include "import/paginate.h"
 #include "import/volume_text.h"
 
@@ -15,7 +22,13 @@
 
 namespace vesk::import {
 
-using WarnFn = std::function<void(const std::string&)>;
+// Where a name or a volume comes from, for messages.
+struct SourcePlace {
+    std::string file;
+    int line = 0;
+};
+
+using WarnFn = std::function<void(Problem&&)>;
 
 inline constexpr std::size_t kMaxContentsNodes = 9999;
 inline constexpr std::size_t kMaxNameUnits = 99;
@@ -23,30 +36,36 @@ inline constexpr std::uint32_t kMaxVolumePages = 65535;
 
 // The name as contents.txt can hold it (see above); where names the source
 // of the name for the warning.
-std::string ContentsName(std::string_view name, const std::string& where, const WarnFn& warn);
+std::string ContentsName(std::string_view name, const SourcePlace& where, const WarnFn& warn);
 
 class SourceCorpusWriter {
 public:
     SourceCorpusWriter(std::filesystem::path dir, WarnFn warn);
 
-    // A category or work with the same name as the one just before it
-    // continues that one.
-    bool Category(std::string_view name, const std::string& where, std::string& error);
-    bool Work(std::string_view name, const std::string& where, std::string& error);
+    // A category with the same name as the one just before it continues
+    // that one, and so does a work unless it is separate (a work of its
+    // own whatever its name: a TEI file, a Kanripo text).
+    void Category(std::string_view name, const SourcePlace& where);
+    void Work(std::string_view name, const SourcePlace& where, bool separate = false);
     // Cuts the volume into pages and writes them; where names the source
-    // file in messages.
-    bool Volume(std::string_view name, const std::string& where, const VolumeText& text,
+    // file in messages. False with error when a page cannot be written or
+    // the volume has too many pages.
+    bool Volume(std::string_view name, const SourcePlace& where, const VolumeText& text,
                 PaginateOptions options, std::string& error);
+    // From now on nothing more is written, only counted.
+    void StopWriting() { m_counting = true; }
+    bool Writing() const { return !m_counting; }
     // Writes yitizi.txt (when variantTable is not empty) and contents.txt.
     bool Finish(const std::string& variantTable, std::string& error);
 
     std::size_t volumes() const { return m_volumes; }
+    std::size_t records() const { return m_nodes; }
+    bool TooManyRecords() const { return m_nodes > kMaxContentsNodes; }
     std::uint64_t pages() const { return m_pages; }
     const std::string& currentWork() const { return m_workName; }
 
 private:
-    bool AddNode(int level, const std::string& name, const std::string& folder, const std::string& where,
-                 std::string& error);
+    void AddNode(int level, const std::string& name, const std::string& folder);
 
     std::filesystem::path m_dir;
     WarnFn m_warn;
@@ -56,6 +75,8 @@ private:
     int m_categoryNumber = 0, m_workNumber = 0, m_volumeNumber = 0;
     std::string m_categoryName, m_workName;
     bool m_haveCategory = false, m_haveWork = false;
+    bool m_categoryPending = false, m_workPending = false;  // in the contents with the next volume
+    bool m_counting = false;
 };
 
 // Writes bytes to a new file at path (never an existing one, never through

@@ -202,14 +202,12 @@ public:
         AddText(m_scratch);
     }
 
-    bool Finish(std::string& problem)
+    bool Finish(Problems& problems, std::string& problem)
     {
         if (!FinishVolume(problem))
             return false;
-        if (!m_anyVolume) {
-            problem = "no text to import (the file has no text in its body)";
-            return false;
-        }
+        if (!m_anyVolume)
+            Warn(problems, "empty-file", 0, "no text in the file's body; no work made");
         return true;
     }
 
@@ -352,14 +350,14 @@ private:
 } // namespace
 
 bool ReadTeiFile(const std::filesystem::path& file, TeiWork& work, const TeiVolumeSink& sink,
-                 std::string& problem)
+                 Problems& problems, std::string& problem)
 {
     work = {};
     xmlSetExternalEntityLoader(RefuseExternal);
     std::unique_ptr<xmlTextReader, ReaderDeleter> reader(
         xmlReaderForFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOWARNING));
     if (!reader) {
-        problem = "cannot read the file";
+        Fail(problems, "cannot-read", 0, "cannot read the file");
         return false;
     }
     ErrorState errors;
@@ -386,11 +384,10 @@ bool ReadTeiFile(const std::filesystem::path& file, TeiWork& work, const TeiVolu
         }
     }
     if (status != 0 || !errors.message.empty()) {
-        problem = errors.message.empty() ? "malformed XML"
-                                         : "line " + std::to_string(errors.line) + ": " + errors.message;
+        Fail(problems, "malformed-xml", errors.line, errors.message.empty() ? "malformed XML" : errors.message);
         return false;
     }
-    return tei.Finish(problem);
+    return tei.Finish(problems, problem);
 }
 
 } // namespace vesk::import

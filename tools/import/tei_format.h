@@ -16,6 +16,7 @@
 // the file's layout and is dropped; other runs of blanks become one space.
 // Text before the first top-level div forms a volume "卷首" (or, in a file
 // without divs, the one volume "全一卷").
+#include "import/import_problems.h"
 #include "import/volume_text.h"
 
 #include <filesystem>
@@ -38,9 +39,11 @@ struct TeiWork {
 using TeiVolumeSink = std::function<bool(TeiVolume&& volume, const TeiWork& work, std::string& problem)>;
 
 // Reads file and hands each volume to sink as soon as it is complete (the
-// header, and so the title, comes before the first). False with problem
-// ("line N: ...") on malformed XML or when the sink fails.
+// header, and so the title, comes before the first). Malformed XML is an
+// error in problems (kind malformed-xml), a file without text a warning
+// (empty-file). False on an error or when the sink fails (its problem
+// then in sinkProblem).
 bool ReadTeiFile(const std::filesystem::path& file, TeiWork& work, const TeiVolumeSink& sink,
-                 std::string& problem);
+                 Problems& problems, std::string& sinkProblem);
 
 } // namespace vesk::import

@@ -5,13 +5,14 @@
 namespace vesk::import {
 
 bool ReadTextVolume(std::string_view text, const TextFormatOptions& options, VolumeText& out,
-                    std::string& problem)
+                    Problems& problems)
 {
     out = {};
     VolumeTextBuilder builder(out);
-    NoteSplitter notes(options.noteBrackets, true);
+    NoteSplitter notes(options.noteBrackets, true, problems);
     LineParagraphs paragraphs(builder, notes);
     int lineNo = 0;
+    std::string failure;
     while (!text.empty()) {
         ++lineNo;
         std::size_t end = text.find_first_of("\n\r");
@@ -21,26 +22,29 @@ bool ReadTextVolume(std::string_view text, const TextFormatOptions& options, Vol
         else
             text.remove_prefix(end + (text.substr(end).starts_with("\r\n") ? 2 : 1));
 
-        if (options.pageBreak && std::regex_search(line.begin(), line.end(), *options.pageBreak)) {
-            builder.PageBreak(TrimBlanks(line));
-            continue;
+        if (options.pageBreak) {
+            const auto match = options.pageBreak->Search(line, failure);
+            if (match == PageBreakPattern::Match::Failed) {
+                Fail(problems, "page-break-pattern", lineNo,
+                     "--page-break \"" + options.pageBreak->text() + "\" failed on this line: " + failure);
+                return false;
+            }
+            if (match == PageBreakPattern::Match::Yes) {
+                builder.PageBreak(TrimBlanks(line));
+                continue;
+            }
         }
         // A form feed breaks the page where it stands.
         for (std::size_t feed; (feed = line.find('\f')) != std::string_view::npos;) {
-            if (!paragraphs.Line(line.substr(0, feed), lineNo, problem))
-                return false;
+            paragraphs.Line(line.substr(0, feed), lineNo);
             builder.PageBreak({});
             line.remove_prefix(feed + 1);
         }
-        if (!paragraphs.Line(line, lineNo, problem))
-            return false;
+        paragraphs.Line(line, lineNo);
     }
-    if (!paragraphs.EndParagraph(problem))
-        return false;
-    if (!out.hasText) {
-        problem = "no text to import (the file is empty)";
-        return false;
-    }
+    paragraphs.EndParagraph();
+    if (!out.hasText)
+        Warn(problems, "empty-file", 0, "no text (the file is empty or holds only blanks); no volume made");
     return true;
 }
 

@@ -72,4 +72,25 @@ void VolumeTextBuilder::PageBreak(std::string_view name)
     m_out.hasPageBreaks = true;
 }
 
+void VolumeTextBuilder::NotesToText(std::size_t from, std::string_view opener)
+{
+    auto& tokens = m_out.tokens;
+    std::size_t first = from;
+    while (first < tokens.size() && tokens[first].kind != TokenKind::Note)
+        ++first;
+    for (std::size_t k = first; k < tokens.size(); ++k)
+        if (tokens[k].kind == TokenKind::Note)
+            tokens[k].kind = TokenKind::Text;
+    if (opener.empty())
+        return;
+    if (first == tokens.size()) {
+        AddText(opener, false);
+        return;
+    }
+    const Token token{TokenKind::Text, static_cast<std::uint32_t>(m_out.bytes.size()),
+                      static_cast<std::uint32_t>(opener.size())};
+    m_out.bytes.append(opener);
+    tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(first), token);
+}
+
 } // namespace vesk::import

@@ -57,6 +57,11 @@ public:
     void LineEnd();
     void PageBreak(std::string_view name);
 
+    std::size_t TokenCount() const { return m_out.tokens.size(); }
+    // What was taken for a note from token `from` on is main text after all
+    // (a bracket never closed); opener, when given, is put back before it.
+    void NotesToText(std::size_t from, std::string_view opener);
+
 private:
     void Push(TokenKind kind, std::string_view text = {});
     void OpenPending();

@@ -16,7 +16,7 @@
 #include "concordance/occurrence_table.h"
 #include "concordance/occurrences.h"
 #include "engine/index.h"
-#include "pane/model/contents_model.h"
+#include "contents/contents_model.h"
 #include "textstore/utf8_decode.h"
 
 #include "executable_folder.h"

@@ -21,7 +21,7 @@
 #include "engine/variant_expansion.h"
 #include "engine/variant_table.h"
 #include "engine/variant_table_check.h"
-#include "pane/model/contents_model.h"
+#include "contents/contents_model.h"
 #include "textstore/utf8_decode.h"
 
 #include <algorithm>

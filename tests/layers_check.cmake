@@ -1,5 +1,5 @@
 # Keeps the source tree's dependencies running one way:
-#   core (engine, textstore, fileio, datafolder, pane/model, query, reading/model, concordance)  <-  ui  <-  pane  <-  window, reading
+#   core (engine, textstore, fileio, datafolder, contents, results, query, bookmarks, concordance)  <-  ui  <-  pane  <-  window, reading
 # and the tools on the core only. Run as: cmake -DSOURCE_DIR=<repo> -P layers_check.cmake
 # Each rule names the folder, the includes it may not use, and why.
 if(NOT SOURCE_DIR)
@@ -12,9 +12,10 @@ set(rules
   "src/textstore|${core_forbidden}|the core needs only std and POSIX"
   "src/fileio|${core_forbidden}|the core needs only std and POSIX"
   "src/datafolder|${core_forbidden}|the core needs only std and POSIX"
-  "src/pane/model|${core_forbidden}|the core needs only std and POSIX"
+  "src/contents|${core_forbidden}|the core needs only std and POSIX"
+  "src/results|${core_forbidden}|the core needs only std and POSIX"
   "src/query|${core_forbidden}|the core needs only std and POSIX"
-  "src/reading/model|${core_forbidden}|the core needs only std and POSIX"
+  "src/bookmarks|${core_forbidden}|the core needs only std and POSIX"
   "src/concordance|${core_forbidden}|the core needs only std and POSIX"
   "src/ui|#include[ \t]*\"(pane|window|reading/[a-z_]+\\.h)|the shared pieces use neither the pane nor the window"
   "src/pane|#include[ \t]*\"(window/|reading/[a-z_]+\\.h)|the pane speaks to the window through signals only"
@@ -31,13 +32,6 @@ foreach(rule IN LISTS rules)
   list(JOIN parts "|" pattern)
   file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
   foreach(source IN LISTS sources)
-    # src/pane/model is the core, checked by its own rule.
-    if(folder STREQUAL "src/pane" AND source MATCHES "/src/pane/model/")
-      continue()
-    endif()
-    if(folder STREQUAL "src/reading" AND source MATCHES "/src/reading/model/")
-      continue()
-    endif()
     file(STRINGS "${source}" lines REGEX "${pattern}")
     foreach(line IN LISTS lines)
       file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")

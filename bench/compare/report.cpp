@@ -8,8 +8,8 @@
 #include "compare/ripgrep_peer.h"
 
 #include "engine/term_search.h"
-#include "pane/model/contents_model.h"
-#include "pane/model/results.h"
+#include "contents/contents_model.h"
+#include "results/results.h"
 #include "textstore/code_converter.h"
 #include "textstore/utf8_decode.h"
 

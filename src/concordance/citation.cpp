@@ -1,6 +1,6 @@
 #include "concordance/citation.h"
 
-#include "pane/model/results.h"
+#include "results/results.h"
 #include "textstore/code_converter.h"
 
 namespace vesk {

@@ -1,7 +1,7 @@
 #pragma once
 // Naming where a page lies, for copies and exports that carry a reference.
 #include "engine/search_result.h"
-#include "pane/model/contents_model.h"
+#include "contents/contents_model.h"
 
 #include <cstdint>
 #include <string>

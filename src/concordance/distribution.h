@@ -8,7 +8,7 @@
 // the page identifiers docID - 1 .. docID + docNo - 2, as the search pane's
 // scope does; a damaged range (docID below 1, docNo below 1) covers nothing.
 #include "concordance/layer_sizes.h"
-#include "pane/model/contents_model.h"
+#include "contents/contents_model.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "pane/contents_tree.h"
 
-#include "pane/model/contents_model.h"
+#include "contents/contents_model.h"
 
 #include <QEvent>
 #include <QPainter>

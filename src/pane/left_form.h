@@ -11,7 +11,7 @@
 // left_form_results.cpp (result list, paging, hit pages, the Enter key).
 #include "engine/index.h"
 #include "engine/search_result.h"
-#include "pane/model/contents_model.h"
+#include "contents/contents_model.h"
 #include "pane/pane_layout.h"
 #include "pane/private_temp_folder.h"
 

@@ -5,7 +5,7 @@
 #include "pane/contents_tree.h"
 #include "pane/keyword_box.h"
 #include "pane/left_form.h"
-#include "pane/model/results.h"
+#include "results/results.h"
 #include "pane/page_file.h"
 #include "pane/sort_list_ctrl.h"
 #include "pane/tool_tip_resource_button.h"

@@ -4,7 +4,7 @@
 #include "engine/keyword_diagnosis.h"
 #include "pane/keyword_box.h"
 #include "pane/keyword_refusal_text.h"
-#include "pane/model/results.h"
+#include "results/results.h"
 #include "pane/sort_list_ctrl.h"
 #include "query/keyword_query.h"
 #include "ui/message_box.h"

@@ -10,7 +10,7 @@
 // (QSaveFile), then syncs the folder, so a crash while saving leaves the
 // earlier bookmarks whole. A file that cannot be read as bookmarks is moved
 // aside (".damaged-<time>"), never overwritten.
-#include "reading/model/bookmark.h"
+#include "bookmarks/bookmark.h"
 
 #include <QString>
 

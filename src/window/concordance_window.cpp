@@ -2,7 +2,7 @@
 // Export and copying live in concordance_window_export.cpp.
 #include "window/concordance_window.h"
 
-#include "pane/model/results.h"
+#include "results/results.h"
 #include "window/occurrence_model.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "concordance/distribution.h"
 #include "concordance/layer_sizes.h"
 #include "engine/index.h"
-#include "pane/model/contents_model.h"
+#include "contents/contents_model.h"
 #include "query/keyword_query.h"
 
 #include <chrono>

@@ -9,7 +9,7 @@
 // files.
 #include "engine/index.h"
 #include "engine/variant_expansion.h"
-#include "pane/model/contents_model.h"
+#include "contents/contents_model.h"
 #include "support/data_folder.h"
 #include "support/run_command.h"
 #include "support/search_helpers.h"

@@ -1,6 +1,6 @@
 // vesk-tool run as a program on generated data folders: output and exit codes.
 #include "engine/index.h"
-#include "pane/model/contents_model.h"
+#include "contents/contents_model.h"
 #include "support/data_folder.h"
 #include "support/run_command.h"
 #include "support/search_helpers.h"

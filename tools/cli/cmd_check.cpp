@@ -12,7 +12,7 @@
 #include "engine/page_count_index_check.h"
 #include "engine/pair_index_check.h"
 #include "engine/variant_table_check.h"
-#include "pane/model/contents_check.h"
+#include "contents/contents_check.h"
 #include "textstore/file_list.h"
 #include "textstore/file_list_check.h"
 

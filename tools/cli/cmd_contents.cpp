@@ -2,7 +2,7 @@
 #include "cli/commands.h"
 #include "common/options.h"
 #include "common/standard_output.h"
-#include "pane/model/contents_model.h"
+#include "contents/contents_model.h"
 
 #include <cstdio>
 

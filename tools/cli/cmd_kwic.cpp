@@ -7,7 +7,7 @@
 #include "common/options.h"
 #include "concordance/occurrence_table.h"
 #include "concordance/occurrences.h"
-#include "pane/model/results.h"
+#include "results/results.h"
 #include "textstore/utf8_decode.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "common/options.h"
 #include "common/standard_output.h"
 #include "engine/report.h"
-#include "pane/model/contents_model.h"
+#include "contents/contents_model.h"
 #include "textstore/file_list.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The search options shared by search, kwic and stats, and the search they run.
 #include "cli/search_options.h"
 #include "common/options.h"
-#include "pane/model/results.h"
+#include "results/results.h"
 #include "query/keyword_query.h"
 #include "textstore/utf8_decode.h"
 

@@ -4,7 +4,7 @@
 #include "cli/commands.h"
 #include "engine/index.h"
 #include "engine/search_result.h"
-#include "pane/model/contents_model.h"
+#include "contents/contents_model.h"
 
 #include <string>
 #include <string_view>

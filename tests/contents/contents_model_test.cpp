@@ -1,5 +1,5 @@
 // Loading "kav.dir" into the record slots and the node tree.
-#include "pane/model/contents_model.h"
+#include "contents/contents_model.h"
 #include "support/data_folder.h"
 #include "support/search_helpers.h"
 

@@ -1,6 +1,6 @@
-#include "pane/model/contents_check.h"
+#include "contents/contents_check.h"
 
-#include "pane/model/contents_model.h"
+#include "contents/contents_model.h"
 #include "textstore/file_list.h"
 
 #include <algorithm>

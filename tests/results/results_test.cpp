@@ -1,5 +1,5 @@
 // Turning the engine's pages into result records for a scope node.
-#include "pane/model/results.h"
+#include "results/results.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "reading/model/bookmark.h"
+#include "bookmarks/bookmark.h"
 
-#include "pane/model/contents_model.h"
+#include "contents/contents_model.h"
 #include "textstore/file_list.h"
 
 #include <algorithm>

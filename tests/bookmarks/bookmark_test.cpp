@@ -2,8 +2,8 @@
 // after the data folder is rebuilt with the records moved, and find nothing
 // (rather than another page) when the volume or the page is gone.
 #include "engine/index.h"
-#include "pane/model/contents_model.h"
-#include "reading/model/bookmark.h"
+#include "contents/contents_model.h"
+#include "bookmarks/bookmark.h"
 #include "support/data_folder.h"
 
 #include <gtest/gtest.h>

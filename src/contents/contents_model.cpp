@@ -1,4 +1,4 @@
-#include "pane/model/contents_model.h"
+#include "contents/contents_model.h"
 
 #include "engine/report.h"
 #include "fileio/exclusive_file.h"

@@ -1,4 +1,4 @@
-#include "pane/model/results.h"
+#include "results/results.h"
 
 #include <algorithm>
 #include <cstdio>

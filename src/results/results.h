@@ -2,7 +2,7 @@
 // The search pane's result records: the engine's pages kept inside the scope
 // node, named by the contents nodes around them and ordered by page number.
 #include "engine/search_result.h"
-#include "pane/model/contents_model.h"
+#include "contents/contents_model.h"
 
 #include <cstdint>
 #include <span>

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <iconv.h>
 #include <thread>
@@ -304,6 +306,23 @@ TEST(VeskImport, LongNamesAndLongPagesAreFixedUpWithAWarning)
     EXPECT_EQ(Places(dir / "data", "main", "道道道"), 69996);  // 70000 - 2 per page, on two pages
 }
 
+// Every entry under dir with its bytes (folders and links marked): to see
+// that a refused import left a folder exactly as it was.
+std::map<std::string, std::string> Snapshot(const fs::path& dir)
+{
+    std::map<std::string, std::string> tree;
+    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = it->path().lexically_relative(dir).string();
+        if (it->is_symlink())
+            tree[name] = "-> " + fs::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            tree[name] = "<folder>";
+        else
+            tree[name] = ReadFile(it->path());
+    }
+    return tree;
+}
+
 TEST(VeskImport, OutputFoldersAreReplacedOnlyWithForce)
 {
     test::TempDir dir;
@@ -317,12 +336,100 @@ TEST(VeskImport, OutputFoldersAreReplacedOnlyWithForce)
     ASSERT_EQ(Import({"--from", "kanripo", "--force", "--category", "新", "--build", data, in, source}).code, 0);
     EXPECT_NE(ReadFile(dir / "source/contents.txt").find("1\t新\n"), std::string::npos);
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"data", "source"}));
+}
 
-    // A folder that holds something else is never replaced.
-    WriteFile(dir / "other/notes.txt", "mine");
-    const auto refused = Import({"--from", "kanripo", "--force", in, (dir / "other").string()});
-    EXPECT_EQ(refused.code, 2);
-    EXPECT_EQ(ReadFile(dir / "other/notes.txt"), "mine");
+// --force replaces a folder only when the importer wrote all of it: its mark
+// and nothing but its own files. Everything else is refused and left as it was.
+TEST(VeskImport, ForceReplacesOnlyWhatTheImporterWrote)
+{
+    struct Case {
+        std::string name;
+        std::function<void(const fs::path& source, const fs::path& data)> make;
+        bool replaced;
+        std::string message;  // of a refusal
+    };
+    const std::string in = (kFixtures / "kanripo").string();
+    const auto imported = [&](const fs::path& source, const fs::path& data) {
+        ASSERT_EQ(Import({"--from", "kanripo", "--build", data.string(), in, source.string()}).code, 0);
+    };
+    const auto built = [](const fs::path& source, const fs::path& data) {
+        WriteFile(source / "contents.txt", "1\t經部\n2\t論語\n3\t學而\tc/w/v\n");
+        WriteFile(source / "c/w/v/0001.htm", "<html><body><table><tr><td>子曰</td></tr></table></body></html>");
+        const auto run = test::RunCommand(Bin("vesk-build") + " " + ShellQuote(source.string()) + " " +
+                                          ShellQuote(data.string()) + " 2>&1");
+        ASSERT_EQ(run.code, 0) << run.out;
+    };
+    const std::vector<Case> cases = {
+        {"an earlier import", imported, true, ""},
+        {"contents.txt and notes beside it",
+         [](const fs::path& source, const fs::path&) {
+             WriteFile(source / "contents.txt", "1\t經部\n");
+             WriteFile(source / "notes.txt", "mine");
+         },
+         false, "source is not replaced: it holds no import mark (vesk-import-mark)"},
+        {"notes folder with contents.txt and drafts",
+         [](const fs::path& source, const fs::path&) {
+             WriteFile(source / "contents.txt", "1\t經部\n");
+             WriteFile(source / "drafts/one.txt", "draft");
+         },
+         false, "it holds no import mark"},
+        {"a built data folder beside the programs",
+         [&](const fs::path& source, const fs::path& data) {
+             built(source, data);
+             fs::remove_all(source);
+             WriteFile(data / "vesk", "\x7f" "ELF");
+             WriteFile(data / "help.html", "<html>");
+         },
+         false, "data is not replaced: it holds no import mark"},
+        {"an import's data folder with programs put beside it",
+         [&](const fs::path& source, const fs::path& data) {
+             imported(source, data);
+             WriteFile(data / "vesk", "\x7f" "ELF");
+             WriteFile(data / "help.html", "<html>");
+             WriteFile(data / "bin/vesk-tool", "\x7f" "ELF");
+         },
+         false, "data is not replaced: it holds more than an earlier import: "},
+        {"an import's source corpus with the user's drafts in it",
+         [&](const fs::path& source, const fs::path& data) {
+             imported(source, data);
+             WriteFile(source / "drafts/one.txt", "draft");
+             WriteFile(source / "c0001/w0001/v0001/notes.txt", "mine");
+         },
+         false, "source is not replaced: it holds more than an earlier import: "},
+        {"an import's source corpus with a link in it",
+         [&](const fs::path& source, const fs::path& data) {
+             imported(source, data);
+             fs::create_symlink("/etc", source / "c0002");
+         },
+         false, "more than an earlier import: c0002"},
+        {"the marks of the two parts swapped",
+         [&](const fs::path& source, const fs::path& data) {
+             imported(source, data);
+             fs::rename(source / "vesk-import-mark", source.parent_path() / "mark");
+             fs::rename(data / "vesk-import-mark", source / "vesk-import-mark");
+             fs::rename(source.parent_path() / "mark", data / "vesk-import-mark");
+         },
+         false, "its import mark is that of a data folder"},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        const fs::path source = dir / "source", data = dir / "data";
+        c.make(source, data);
+        fs::create_directories(source);
+        fs::create_directories(data);
+        const auto before = Snapshot(dir.path());
+        const auto run = Import({"--from", "kanripo", "--force", "--category", "新", "--build", data.string(), in,
+                                 source.string()});
+        if (c.replaced) {
+            EXPECT_EQ(run.code, 0) << c.name << ": " << run.out;
+            EXPECT_NE(ReadFile(source / "contents.txt").find("1\t新\n"), std::string::npos) << c.name;
+            EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"data", "source"})) << c.name;
+            continue;
+        }
+        EXPECT_EQ(run.code, 2) << c.name << ": " << run.out;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << c.name << ": " << run.out;
+        EXPECT_EQ(Snapshot(dir.path()), before) << c.name;
+    }
 }
 
 TEST(VeskImport, ASignalStopsTheImportAndLeavesNothing)

@@ -9,10 +9,14 @@
 // temporary folders are removed before the program ends, so an import either
 // puts complete folders in place or leaves nothing.
 #include "builder/source_build.h"
+#include "datafolder/folder_generation.h"
+#include "datafolder/import_mark.h"
+#include "import/earlier_import.h"
 #include "import/import_options.h"
 #include "import/staged_folder.h"
 
 #include <chrono>
+#include <tuple>
 #include <csignal>
 #include <cerrno>
 #include <cstdio>
@@ -29,21 +33,44 @@ using namespace vesk::import;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-void Say(const std::string& line)
+// Temporary folders and the final names they stand for: messages name the
+// output, never a temporary folder that is gone by the time they are read.
+std::vector<std::pair<std::string, std::string>> g_shownNames;
+
+void Say(std::string line)
 {
+    for (const auto& [temp, target] : g_shownNames) {
+        for (std::size_t at = 0; !temp.empty() && (at = line.find(temp, at)) != std::string::npos;
+             at += target.size())
+            line.replace(at, temp.size(), target);
+    }
     std::fprintf(stderr, "vesk-import: %s\n", line.c_str());
 }
 
-bool IsSourceCorpus(const fs::path& dir)
+// The marks that make both folders recognisable as this import's work
+// (datafolder/import_mark.h): one id, the data folder's with the
+// generation its files were built as.
+bool WriteImportMarks(const StagedFolder& source, const StagedFolder* data, std::string& error)
 {
+    vesk::ImportMark mark;
+    mark.id = vesk::NewGenerationId();
     std::error_code ec;
-    return fs::is_regular_file(dir / "contents.txt", ec);
-}
-
-bool IsBuiltDataFolder(const fs::path& dir)
-{
-    std::error_code ec;
-    return fs::is_regular_file(dir / "kav.dir", ec) && fs::is_regular_file(dir / "Index-fl.h", ec);
+    mark.source = fs::weakly_canonical(source.target(), ec);
+    if (data)
+        mark.data = fs::weakly_canonical(data->target(), ec);
+    mark.part = "source";
+    if (!vesk::WriteImportMark(source.temp(), mark, error))
+        return false;
+    if (!data)
+        return true;
+    std::string markerBytes;
+    vesk::FolderGeneration generation;
+    if (!vesk::ReadGenerationMarker(data->temp(), markerBytes, error) ||
+        !vesk::ParseGeneration(markerBytes, generation, error))
+        return false;
+    mark.part = "data";
+    mark.generation = generation.id;
+    return vesk::WriteImportMark(data->temp(), mark, error);
 }
 
 // The builder's stages as one figure in thousandths: pages 0..700, the
@@ -204,19 +231,33 @@ int main(int argc, char** argv)
     }
 
     StagedFolder source, data;
-    if (!source.Prepare(line.sourceOut, line.force, IsSourceCorpus, problem) ||
-        (line.dataOut && !data.Prepare(*line.dataOut, line.force, IsBuiltDataFolder, problem))) {
-        Say(problem);
-        return kExitUsage;
+    for (auto [folder, target, part] : {std::tuple(&source, &line.sourceOut, "source"),
+                                        std::tuple(&data, line.dataOut ? &*line.dataOut : nullptr, "data")}) {
+        if (!target)
+            continue;
+        const auto outcome = folder->Prepare(*target, line.force, [part](const fs::path& dir, std::string& why) {
+            return HoldsOnlyAnImport(dir, part, why);
+        }, problem);
+        if (outcome != StagedFolder::Outcome::ready) {
+            source.Abandon();
+            data.Abandon();
+            Say(problem);
+            return outcome == StagedFolder::Outcome::refused ? kExitUsage : kExitFailed;
+        }
+        g_shownNames.emplace_back(folder->temp().string(), folder->target().string());
     }
     const int status = Supervise(line, source, line.dataOut ? &data : nullptr);
     if (status < 0) {
+        // Everything this import made goes before it says so.
+        data.Abandon();
+        source.Abandon();
         Say("stopped by signal " + std::to_string(-status) + "; nothing was written");
         return kExitFailed;
     }
     if (status != 0)
         return status;  // the folders go with their destructors
-    if (!source.Commit(problem) || (line.dataOut && !data.Commit(problem))) {
+    if (!WriteImportMarks(source, line.dataOut ? &data : nullptr, problem) || !source.Commit(problem) ||
+        (line.dataOut && !data.Commit(problem))) {
         Say(problem);
         return kExitFailed;
     }

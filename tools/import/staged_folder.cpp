@@ -55,53 +55,74 @@ StagedFolder::~StagedFolder()
         Abandon();
     if (m_lockFd >= 0)
         ::close(m_lockFd);
+    if (m_targetFd >= 0)
+        ::close(m_targetFd);
 }
 
-bool StagedFolder::Prepare(const fs::path& target, bool replace,
-                           const std::function<bool(const fs::path&)>& isOurs, std::string& error)
+StagedFolder::Outcome StagedFolder::Prepare(const fs::path& target, bool replace, const ReplaceableFn& replaceable,
+                                            std::string& error)
 {
     m_target = target;
     while (m_target.has_filename() == false && m_target.has_parent_path() && m_target != m_target.parent_path())
         m_target = m_target.parent_path();  // "out/" names "out"
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(m_target, ec);
-    if (fs::exists(status)) {
-        if (fs::is_symlink(status)) {
-            error = m_target.string() + " is a symbolic link; name the folder itself";
-            return false;
+    if (fs::is_symlink(status)) {
+        error = m_target.string() + " is a symbolic link; name the folder itself";
+        return Outcome::refused;
+    }
+    if (fs::exists(status) && !fs::is_directory(status)) {
+        error = m_target.string() + " exists and is not a folder";
+        return Outcome::refused;
+    }
+    // The final name is locked before anything else: a second import to it
+    // is turned away here, before it does any work.
+    if (!fs::exists(status)) {
+        if (::mkdir(m_target.c_str(), 0755) == 0)
+            m_madeTarget = true;
+        else if (errno != EEXIST) {
+            error = m_target.string() + ": cannot create the folder: " + std::strerror(errno);
+            return Outcome::failed;
         }
-        if (!fs::is_directory(status)) {
-            error = m_target.string() + " exists and is not a folder";
-            return false;
+    }
+    m_targetFd = ::open(m_target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (m_targetFd < 0) {
+        error = m_target.string() + ": cannot open the folder: " + std::strerror(errno);
+        m_madeTarget = false;
+        return Outcome::failed;
+    }
+    if (::flock(m_targetFd, LOCK_EX | LOCK_NB) != 0) {
+        error = m_target.string() + " is being written by another import or build; try again when it has finished";
+        m_madeTarget = false;  // the other writer's folder now
+        return Outcome::failed;
+    }
+    if (!fs::is_empty(m_target, ec)) {
+        if (!replace) {
+            error = m_target.string() + " is not empty (--force replaces an earlier import)";
+            return Outcome::refused;
         }
-        if (!fs::is_empty(m_target, ec)) {
-            if (!replace) {
-                error = m_target.string() + " is not empty (--force replaces an earlier import)";
-                return false;
-            }
-            if (!isOurs(m_target)) {
-                error = m_target.string() + " is not empty and does not hold an earlier import; not replaced";
-                return false;
-            }
-            m_exchange = true;
+        std::string why;
+        if (!replaceable(m_target, why)) {
+            error = m_target.string() + " is not replaced: " + why;
+            return Outcome::refused;
         }
+        m_exchange = true;
     }
     RemoveStaleTemporaries(m_target);
     const fs::path parent = m_target.parent_path().empty() ? fs::path(".") : m_target.parent_path();
     std::string pattern = (parent / (TempPrefix(m_target) + "XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) {
-        error = pattern + ": cannot create a folder: " + std::strerror(errno);
-        return false;
+        error = m_target.string() + ": cannot create a folder beside it: " + std::strerror(errno);
+        return Outcome::failed;
     }
     m_temp = pattern;
     m_lockFd = ::open(m_temp.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (m_lockFd < 0 || ::flock(m_lockFd, LOCK_EX) != 0) {
         error = m_temp.string() + ": cannot lock the folder: " + std::strerror(errno);
-        Abandon();
-        return false;
+        return Outcome::failed;
     }
     ::fchmod(m_lockFd, 0755);
-    return true;
+    return Outcome::ready;
 }
 
 bool StagedFolder::Commit(std::string& error)
@@ -129,11 +150,19 @@ bool StagedFolder::Commit(std::string& error)
 
 void StagedFolder::Abandon()
 {
-    if (m_temp.empty() || m_committed)
+    if (m_committed)
         return;
-    std::error_code ec;
-    fs::remove_all(m_temp, ec);
-    m_temp.clear();
+    if (!m_temp.empty()) {
+        std::error_code ec;
+        if (fs::remove_all(m_temp, ec) == static_cast<std::uintmax_t>(-1))
+            fs::remove_all(m_temp, ec);  // once more past an entry that failed
+        m_temp.clear();
+    }
+    // A final folder this import made is still empty: it goes too.
+    if (m_madeTarget) {
+        ::rmdir(m_target.c_str());
+        m_madeTarget = false;
+    }
 }
 
 } // namespace vesk::import

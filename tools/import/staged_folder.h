@@ -2,14 +2,18 @@
 // A folder written under a temporary name beside its final place and put
 // there in one step, so that nothing under the final name is ever half
 // written:
+//   - Prepare locks the final name first (flock on the folder, made empty
+//     when it is missing), so a second writer of the same name is turned
+//     away at once; the lock is held until the program ends;
 //   - the temporary folder ".NAME.import-XXXXXX" is made by mkdtemp (new,
 //     never through a link) and locked (flock) while its import runs;
 //   - Commit flushes the file system, then renames it onto the final name:
 //     a missing or empty folder is replaced by rename(2), an earlier import
 //     (with --force) by one exchange (renameat2 RENAME_EXCHANGE), after
 //     which the old folder is removed;
-//   - Abandon removes it; temporary folders that an interrupted import left
-//     behind (no longer locked) are removed by the next import to the same name.
+//   - Abandon removes it, and the final folder when Prepare made it;
+//     temporary folders that an interrupted import left behind (no longer
+//     locked) are removed by the next import to the same name.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,16 +22,22 @@ namespace vesk::import {
 
 class StagedFolder {
 public:
+    enum class Outcome { ready, refused, failed };
+    // Whether the folder at the final place may be replaced; false with why.
+    using ReplaceableFn = std::function<bool(const std::filesystem::path&, std::string& why)>;
+
     StagedFolder() = default;
     StagedFolder(const StagedFolder&) = delete;
     StagedFolder& operator=(const StagedFolder&) = delete;
     ~StagedFolder();
 
-    // Checks the final place and makes the temporary folder. The final
-    // place must be missing or an empty folder; with replace, also a folder
-    // that isOurs accepts. False with a one-line error.
-    bool Prepare(const std::filesystem::path& target, bool replace,
-                 const std::function<bool(const std::filesystem::path&)>& isOurs, std::string& error);
+    // Locks the final place, checks it and makes the temporary folder. The
+    // final place must be missing or an empty folder; with replace, also a
+    // folder that replaceable accepts. refused (a usage error: the place is
+    // taken) or failed (it cannot be written, or another writer holds it),
+    // each with a one-line error.
+    Outcome Prepare(const std::filesystem::path& target, bool replace, const ReplaceableFn& replaceable,
+                    std::string& error);
     const std::filesystem::path& temp() const { return m_temp; }
     const std::filesystem::path& target() const { return m_target; }
 
@@ -36,7 +46,9 @@ public:
 
 private:
     std::filesystem::path m_target, m_temp;
-    int m_lockFd = -1;
+    int m_targetFd = -1;  // the final name's lock
+    int m_lockFd = -1;    // the temporary folder's lock
+    bool m_madeTarget = false;
     bool m_exchange = false;
     bool m_committed = false;
 };

@@ -15,6 +15,10 @@
 #include <QLocale>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QStatusBar>
+
+#include <cstdio>
 
 #ifndef VESK_VERSION
 #define VESK_VERSION "0"
@@ -49,6 +53,11 @@ void CVeskApp::ParseCommandLine()
     parser.addOption(noSplash);
     parser.process(*this);  // --help and --version print and end here
     m_bShowSplash = !parser.isSet(noSplash);
+    // Before the first settings object reads the file.
+    m_settingsCheck = CheckSettingsFile(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                                        organizationName(), applicationName());
+    if (!m_settingsCheck.problem.isEmpty())
+        std::fprintf(stderr, "vesk: settings: %s\n", qPrintable(m_settingsCheck.problem));
     std::optional<std::filesystem::path> requested;
     if (parser.isSet(data))
         requested = parser.value(data).toStdString();
@@ -90,6 +99,9 @@ bool CVeskApp::InitInstance()
     if (const QScreen* screen = m_pMainFrame->screen())
         m_pMainFrame->setGeometry(screen->availableGeometry());
     m_pMainFrame->showMaximized();
+    if (!m_settingsCheck.movedAside.isEmpty())
+        m_pMainFrame->statusBar()->showMessage(
+            QStringLiteral("設定ファイルが壊れていたため脇に移し、新しい設定で始めました：") + m_settingsCheck.movedAside);
     m_pMainFrame->repaint();
     return true;
 }

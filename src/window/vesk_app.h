@@ -1,8 +1,10 @@
 #pragma once
-// The application: reads the command line, sets where the settings live,
+// The application: reads the command line, sets where the settings live and
+// checks the settings file before anything reads it (settings_file.h),
 // loads Qt's Japanese translations, makes the document and the main window
 // and shows it maximised. At the end it starts the companion program "end"
 // beside the executable when there is one.
+#include "window/settings_file.h"
 #include "window/splash_wnd.h"
 #include "window/vesk_doc.h"
 
@@ -37,6 +39,7 @@ private:
     void StartCompanionProgram() const;
 
     bool m_bShowSplash = true;
+    SettingsFileCheck m_settingsCheck;
     std::filesystem::path m_dataFolder;
     std::filesystem::path m_programFolder;
     QTranslator m_qtTranslator;

@@ -1,5 +1,7 @@
 #include "reading/bookmark_store.h"
 
+#include "fileio/own_file.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -67,6 +69,26 @@ std::optional<BookmarkTag> FromJson(const QJsonValue& value)
     return bookmark;
 }
 
+// Reads the bookmarks in bytes; the reason when they cannot be used.
+QString Parse(const QByteArray& bytes, std::vector<BookmarkTag>& bookmarks)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return parseError.errorString();
+    const QJsonObject root = document.object();
+    if (root.value(QStringLiteral("format")).toString() != kFormat ||
+        root.value(QStringLiteral("version")).toInt() != kVersion)
+        return QStringLiteral("not a bookmark file of version %1").arg(kVersion);
+    for (const QJsonValue& value : root.value(QStringLiteral("bookmarks")).toArray()) {
+        std::optional<BookmarkTag> bookmark = FromJson(value);
+        if (!bookmark)
+            return QStringLiteral("bookmark %1 is damaged").arg(bookmarks.size() + 1);
+        bookmarks.push_back(std::move(*bookmark));
+    }
+    return {};
+}
+
 // The rename that QSaveFile made lasts only once the folder is on disk too.
 bool SyncFolder(const QString& folder)
 {
@@ -100,45 +122,46 @@ bool CBookmarkStore::Load(QString* problem)
 {
     m_vecBookmarks.clear();
     m_bUnreadFileInPlace = false;
-    QFile file(m_strFile);
-    if (!file.exists())
-        return true;
+    m_bNoPermission = false;
+    const std::string name = QFile::encodeName(m_strFile).toStdString();
+    const fileio::OwnFile file = fileio::ReadOwnFile(name, kMaxBookmarkFileBytes);
     QString why;
-    QJsonParseError parseError{};
-    QJsonDocument document;
-    if (!file.open(QIODevice::ReadOnly)) {
-        why = file.errorString();
-    } else {
-        document = QJsonDocument::fromJson(file.readAll(), &parseError);
-        file.close();
-        if (parseError.error != QJsonParseError::NoError)
-            why = parseError.errorString();
+    switch (file.state) {
+    case fileio::OwnFileState::Missing:
+        return true;
+    case fileio::OwnFileState::NoPermission:
+    case fileio::OwnFileState::Failed:
+        // Nothing says the file is damaged: it stays where it is, and no
+        // save may replace bookmarks that were never read.
+        m_bUnreadFileInPlace = true;
+        m_bNoPermission = file.state == fileio::OwnFileState::NoPermission;
+        SetProblem(problem, QStringLiteral("%1 (left as it is)").arg(QString::fromStdString(file.what)));
+        return false;
+    case fileio::OwnFileState::NotRegular:
+    case fileio::OwnFileState::TooLarge:
+        why = QString::fromStdString(file.what);
+        break;
+    case fileio::OwnFileState::Read:
+        break;
     }
-    const QJsonObject root = document.object();
-    if (why.isEmpty() && (root.value(QStringLiteral("format")).toString() != kFormat ||
-                          root.value(QStringLiteral("version")).toInt() != kVersion))
-        why = QStringLiteral("not a bookmark file of version %1").arg(kVersion);
     std::vector<BookmarkTag> bookmarks;
-    if (why.isEmpty()) {
-        for (const QJsonValue& value : root.value(QStringLiteral("bookmarks")).toArray()) {
-            std::optional<BookmarkTag> bookmark = FromJson(value);
-            if (!bookmark) {
-                why = QStringLiteral("bookmark %1 is damaged").arg(bookmarks.size() + 1);
-                break;
-            }
-            bookmarks.push_back(std::move(*bookmark));
-        }
-    }
+    if (why.isEmpty())
+        why = Parse(QByteArray::fromStdString(file.bytes), bookmarks);
     if (why.isEmpty()) {
         m_vecBookmarks = std::move(bookmarks);
         return true;
     }
-    // Kept for the user: the next save must not overwrite what could not be read.
-    const QString aside =
-        m_strFile + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
-    const bool moved = QFile::rename(m_strFile, aside);
-    m_bUnreadFileInPlace = !moved;
-    SetProblem(problem, QStringLiteral("%1: %2 (%3)").arg(m_strFile, why, moved ? aside : QStringLiteral("left as it is")));
+    // Kept for the user: the next save must not overwrite what could not be
+    // read. The name itself moves (a symlink is moved, not what it leads to).
+    const QString suffix =
+        QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+    std::string error;
+    const std::filesystem::path aside = fileio::MoveAside(name, suffix.toStdString(), error);
+    m_bUnreadFileInPlace = aside.empty();
+    if (!why.startsWith(m_strFile))
+        why = m_strFile + QStringLiteral(": ") + why;
+    SetProblem(problem, QStringLiteral("%1 (%2)").arg(why, aside.empty() ? QStringLiteral("left as it is")
+                                                                        : QFile::decodeName(aside.c_str())));
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QSettings>
 
+#include <algorithm>
 #include <system_error>
 
 namespace vesk {
@@ -38,8 +39,10 @@ void CKeywordHistory::Load()
 {
     QSettings settings;
     settings.beginGroup(m_group);
-    const int size = settings.beginReadArray(kEntries);
-    for (int i = 0; i < size && m_entries.size() < kMaxEntries; ++i) {
+    // The program never writes more than kMaxEntries entries: a larger count
+    // in the file is damage, and only the first kMaxEntries places are read.
+    const int size = std::min(settings.beginReadArray(kEntries), kMaxEntries);
+    for (int i = 0; i < size; ++i) {
         settings.setArrayIndex(i);
         KeywordHistoryEntry entry;
         entry.keyword = settings.value(QStringLiteral("keyword")).toString();

@@ -74,9 +74,7 @@ CReadingAids::CReadingAids(QMainWindow& frame, CLeftForm& form, CVeskView& view,
 {
     m_charInfo = new CCharInfoLabel(&frame);
     frame.statusBar()->addPermanentWidget(m_charInfo);
-    QString problem;
-    if (!m_bookmarks.Load(&problem))
-        ShowStatus(QStringLiteral("しおりのファイルを読めませんでした：") + problem);
+    LoadBookmarks();
     m_historyPopup = new CKeywordHistoryPopup(&frame);
     connect(m_historyPopup, &CKeywordHistoryPopup::entryChosen, this, [this](int index) {
         if (index >= 0 && index < m_history.Entries().size())
@@ -94,11 +92,21 @@ void CReadingAids::SetDataFolder(const std::filesystem::path& dataFolder)
     m_historyPopup->hide();
     m_history = CKeywordHistory(dataFolder);
     m_bookmarks = CBookmarkStore(dataFolder);
-    QString problem;
-    if (!m_bookmarks.Load(&problem))
-        ShowStatus(QStringLiteral("しおりのファイルを読めませんでした：") + problem);
+    LoadBookmarks();
     if (m_bookmarkListWnd)
         m_bookmarkListWnd->Refresh();
+}
+
+void CReadingAids::LoadBookmarks()
+{
+    QString problem;
+    if (m_bookmarks.Load(&problem))
+        return;
+    if (m_bookmarks.NoPermission())
+        ShowStatus(QStringLiteral("しおりのファイルを読む権限がありません（ファイルはそのままにし、しおりは保存しません）：") +
+                   m_bookmarks.FilePath());
+    else
+        ShowStatus(QStringLiteral("しおりのファイルを読めませんでした：") + problem);
 }
 
 void CReadingAids::CreateActions()

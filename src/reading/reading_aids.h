@@ -69,6 +69,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void LoadBookmarks();
     void CreateActions();
     void CreateMenus();
     void ConnectPane();

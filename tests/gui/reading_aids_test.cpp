@@ -37,6 +37,9 @@
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -386,6 +389,78 @@ private slots:
         file.close();
         for (const QString& name : folder.entryList(QDir::Files))
             folder.remove(name);
+    }
+
+    // A bookmark file the user may not read is no damaged file: Load says
+    // so, leaves it where it is, and no save replaces it. Root reads every
+    // file, so as root the store runs in a child process that has become
+    // "nobody" (uid 65534); otherwise the file's mode takes the permission.
+    void bookmarkFileWithoutReadPermissionStaysInPlace()
+    {
+        // Under /tmp itself: the test's own temporary folder is closed to others.
+        std::string folder = "/tmp/vesk-permission-XXXXXX";
+        QVERIFY(mkdtemp(folder.data()));
+        QVERIFY(::chmod(folder.c_str(), 0755) == 0);
+        const QString config = QString::fromStdString(folder);
+        CBookmarkStore store(m_dataFolder, config);
+        QVERIFY(QDir().mkpath(QFileInfo(store.FilePath()).absolutePath()));
+        // The folder is the user's own, as at home: moving the file aside
+        // would be allowed.
+        const QByteArray bookmarkFolder = QFile::encodeName(QFileInfo(store.FilePath()).absolutePath());
+        QVERIFY(::chmod(bookmarkFolder.constData(), 0755) == 0);
+        if (::geteuid() == 0)
+            QVERIFY(::chown(bookmarkFolder.constData(), 65534, 65534) == 0);
+        QVERIFY(::chmod(QFile::encodeName(config + QStringLiteral("/vesk")).constData(), 0755) == 0);
+        const QByteArray bookmarks =
+            R"({"format": "vesk bookmarks", "version": 1, "bookmarks": [{"path": ["經"], "page": 1, "note": ""}]})";
+        QFile file(store.FilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bookmarks);
+        file.close();
+        QVERIFY(::chmod(QFile::encodeName(store.FilePath()).constData(), 0) == 0);
+
+        // 0: as expected; 1..4: which expectation failed.
+        const auto tryStore = [&]() -> int {
+            CBookmarkStore unreadable(m_dataFolder, config);
+            QString problem;
+            if (unreadable.Load(&problem) || !unreadable.NoPermission())
+                return 1;
+            if (!problem.contains(unreadable.FilePath()))
+                return 2;
+            BookmarkTag bookmark;
+            bookmark.vecPath = Path({u"經"});
+            bookmark.nPageNo = 2;
+            unreadable.m_vecBookmarks.push_back(bookmark);
+            if (unreadable.Save(&problem))
+                return 3;
+            struct stat kept {};
+            return ::lstat(QFile::encodeName(unreadable.FilePath()).constData(), &kept) == 0 ? 0 : 4;
+        };
+        int outcome = -1;
+        if (::geteuid() == 0) {
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(9);
+                ::_exit(tryStore());
+            }
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY(WIFEXITED(status));
+            outcome = WEXITSTATUS(status);
+        } else {
+            outcome = tryStore();
+        }
+        QVERIFY(::chmod(QFile::encodeName(store.FilePath()).constData(), 0600) == 0);
+        QCOMPARE(outcome, 0);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bookmarks);
+        file.close();
+        QVERIFY(QDir(QFileInfo(store.FilePath()).absolutePath())
+                    .entryList({QStringLiteral("*.damaged-*")}, QDir::Files)
+                    .isEmpty());
+        QDir(config).removeRecursively();
     }
 
     void addKeyIsFreeAndNotCtrl()

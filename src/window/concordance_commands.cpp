@@ -4,13 +4,17 @@
 #include "pane/left_form.h"
 #include "window/command_ids.h"
 #include "window/concordance_window.h"
+#include "window/data_folders.h"
 #include "window/main_frame.h"
 #include "window/table_export.h"
 #include "window/vesk_view.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QPointer>
 
 #include <memory>
+#include <utility>
 
 namespace vesk {
 namespace {
@@ -37,21 +41,55 @@ ConcordanceRequest ConcordanceRequestFromPane(const CLeftForm& form, const std::
 
 namespace {
 
+// F3 / Alt+F3 step through the hits of the main view also while the
+// concordance window has the keyboard: it is a window of its own, so the
+// frame's keys would not reach it.
+void AddHitKeys(CMainFrame& frame, QWidget& window)
+{
+    const std::pair<QKeySequence, int> keys[] = {{QKeySequence(Qt::Key_F3), cmd::NextResult},
+                                                 {QKeySequence(Qt::ALT | Qt::Key_F3), cmd::PrevResult}};
+    for (const auto& [key, id] : keys) {
+        auto* action = new QAction(&window);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        const int command = id;
+        QObject::connect(action, &QAction::triggered, &frame, [&frame, command] { frame.RunCommand(command); });
+        window.addAction(action);
+    }
+}
+
+// Shown and raised, also when it was minimised.
+void BringForward(QWidget& window)
+{
+    window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
 void OpenConcordance(CMainFrame& frame, QPointer<CConcordanceWindow>& window)
 {
     CLeftForm& form = *frame.LeftForm();
     if (!window) {
         window = new CConcordanceWindow(&frame);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        CConcordanceWindow* created = window.data();
         QObject::connect(window, &CConcordanceWindow::hitRequested, &form,
                          [&form](quint32 pageId, int anchor) { form.ShowHitPage(pageId, anchor); });
-        QObject::connect(window, &CConcordanceWindow::scopeSearchRequested, &form,
-                         [&form](int record) { form.SearchInScope(record); });
+        // The pane searches again in the node's scope, and the window then
+        // shows that search: the one it started.
+        QObject::connect(window, &CConcordanceWindow::scopeSearchRequested, &form, [&frame, &form, created](int record) {
+            form.SearchInScope(record);
+            created->Start(ConcordanceRequestFromPane(form, frame.DataFolder()));
+        });
+        // Its rows, totals and export belong to the folder they were read
+        // from: a switch to another data folder closes it (chosen again, it
+        // starts over for the new folder's search).
+        QObject::connect(frame.DataFolders(), &CDataFolders::DataFolderChanged, window, &QWidget::close);
+        AddHitKeys(frame, *window);
     }
     window->Start(ConcordanceRequestFromPane(form, frame.DataFolder()));
-    window->show();
-    window->raise();
-    window->activateWindow();
+    BringForward(*window);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
@@ -36,6 +37,20 @@ QStandardItem* NumberItem(double value, const QString& shown)
     item->setEditable(false);
     return item;
 }
+
+// The left context stands right-aligned against the match: a context wider
+// than its column loses its far end, never the characters next to the match.
+class LeftContextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideLeft;
+    }
+};
 
 QStandardItem* CountItem(std::uint64_t value)
 {
@@ -87,6 +102,7 @@ void CConcordanceWindow::CreateControls()
     m_occurrenceView->horizontalHeader()->setStretchLastSection(true);
     m_occurrenceView->setWordWrap(false);
     m_occurrenceView->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_occurrenceView->setItemDelegateForColumn(COccurrenceModel::Left, new LeftContextDelegate(m_occurrenceView));
     const int widths[] = {50, 110, 90, 40, 230, 70};
     for (int column = 0; column < 6; ++column)
         m_occurrenceView->setColumnWidth(column, widths[column]);

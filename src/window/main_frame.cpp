@@ -10,6 +10,7 @@
 #include "window/concordance_commands.h"
 #include "window/data_folders.h"
 #include "window/program_files.h"
+#include "window/quiet_launcher.h"
 #include "window/reading_navigation.h"
 #include "window/scroll_tool_bar.h"
 #include "window/splash_wnd.h"
@@ -18,7 +19,6 @@
 #include "window/x_slider_ctrl.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
@@ -287,7 +287,7 @@ void CMainFrame::OnHelp()
     if (path.empty())
         return;
     const QString file = QString::fromStdString(path.string());
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+    if (!OpenUrlQuietly(QUrl::fromLocalFile(file)))
         ShowMessageBox(this, kMessageHelpNotOpened.arg(file));
 }
 

@@ -1,6 +1,7 @@
 #include "window/table_export.h"
 
 #include "ui/message_box.h"
+#include "window/system_error_text.h"
 
 #include <QEventLoop>
 #include <QFileDialog>
@@ -37,7 +38,7 @@ bool WriteTableFile(const QString& path, TableForm form, const ExportTable& tabl
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
+        error = ReasonText(file.errorString());
         return false;
     }
     std::string block;
@@ -48,7 +49,7 @@ bool WriteTableFile(const QString& path, TableForm form, const ExportTable& tabl
         block += FormatRow(form, table.columns, table.row(i));
         if ((i + 1) % kRowsPerCheck == 0 || i + 1 == table.rowCount) {
             if (file.write(block.data(), static_cast<qint64>(block.size())) != static_cast<qint64>(block.size())) {
-                error = file.errorString();
+                error = ReasonText(file.errorString());
                 file.cancelWriting();
                 return false;
             }
@@ -62,12 +63,12 @@ bool WriteTableFile(const QString& path, TableForm form, const ExportTable& tabl
     }
     if (!block.empty() &&
         file.write(block.data(), static_cast<qint64>(block.size())) != static_cast<qint64>(block.size())) {
-        error = file.errorString();
+        error = ReasonText(file.errorString());
         file.cancelWriting();
         return false;
     }
     if (!file.commit()) {
-        error = file.errorString();
+        error = ReasonText(file.errorString());
         return false;
     }
     return true;

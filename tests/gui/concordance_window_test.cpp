@@ -11,6 +11,7 @@
 #include "window/concordance_window.h"
 #include "ui/message_box.h"
 #include "window/occurrence_model.h"
+#include "window/system_error_text.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,6 +27,9 @@
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTreeView>
+
+#include <cerrno>
+#include <cstring>
 
 using pane_test::PaneUnderTest;
 namespace ctl = vesk::ctl;
@@ -168,6 +172,78 @@ private slots:
         emit window.DistributionView()->doubleClicked(work);
         QCOMPARE(pane.form->m_nScopeRecord, std::uint16_t{5});
         QCOMPARE(pane.form->m_vecResults.size(), std::size_t{149});
+    }
+
+    // At 100 characters a side the left context is far wider than its
+    // column: the characters next to the match stay in sight and the far end
+    // is cut. Three pages differ in one character: at the far end (1 and 2)
+    // or next to the match (1 and 3); only the latter may show.
+    void wideLeftContextKeepsTheCharactersNextToTheMatch()
+    {
+        QTemporaryDir data;
+        const std::string middle = [] {
+            std::string text;
+            for (int i = 0; i < 98; ++i)
+                text += "清";
+            return text;
+        }();
+        QVERIFY(vesk::test::MakeDataFolder(vesk::test::CorpusBuilder()
+                                               .Category("經")
+                                               .Work("詩")
+                                               .Volume("卷一", {"子" + middle + "甲明月", "丑" + middle + "甲明月",
+                                                              "子" + middle + "乙明月"})
+                                               .Take(),
+                                           data.path().toStdString()));
+        PaneUnderTest pane(data.path().toStdString());
+        Search(pane, 1, QStringLiteral("明月"));
+        QCOMPARE(pane.form->m_vecResults.size(), std::size_t{3});
+        vesk::CConcordanceWindow window;
+        QSignalSpy finished(&window, &vesk::CConcordanceWindow::fillFinished);
+        vesk::ConcordanceRequest request = vesk::ConcordanceRequestFromPane(*pane.form, data.path().toStdString());
+        request.contextChars = 100;
+        window.Start(request);
+        window.show();
+        QVERIFY(finished.wait(20000));
+        vesk::COccurrenceModel& rows = *window.OccurrenceModel();
+        QCOMPARE(rows.rowCount(), 3);
+        QCOMPARE(Cell(rows, 0, vesk::COccurrenceModel::Left).size(), 100);
+        QTableView* view = window.OccurrenceView();
+        const auto cell = [&](int row) {
+            return view->viewport()->grab(view->visualRect(rows.index(row, vesk::COccurrenceModel::Left))).toImage();
+        };
+        QVERIFY(view->columnWidth(vesk::COccurrenceModel::Left) < view->fontMetrics().horizontalAdvance(
+                                                                      Cell(rows, 0, vesk::COccurrenceModel::Left)));
+        QCOMPARE(cell(0), cell(1));  // the far end is cut
+        QVERIFY(cell(0) != cell(2)); // the character next to the match shows
+    }
+
+    // Export failures give their reason in Japanese for the common error
+    // numbers and the system's own text for the rest.
+    void exportReasonsInJapanese()
+    {
+        const struct {
+            int number;
+            const char* reason;
+        } cases[] = {{EACCES, "書き込む権限がありません。"}, {EPERM, "この操作は許されていません。"},
+                     {ENOSPC, "ディスクに空きがありません。"}, {EROFS, "読み取り専用の場所です。"},
+                     {ENOENT, "フォルダが見つかりません。"},  {EDQUOT, "ディスクの使用量の上限に達しています。"}};
+        for (const auto& one : cases)
+            QCOMPARE(vesk::ReasonText(QString::fromLocal8Bit(std::strerror(one.number))), QString::fromUtf8(one.reason));
+        const QString rare = QString::fromLocal8Bit(std::strerror(EXDEV));
+        QCOMPARE(vesk::ReasonText(rare), rare);
+
+        PaneUnderTest pane(m_data.path().toStdString());
+        Search(pane, 4, QStringLiteral("明月"));
+        vesk::CConcordanceWindow window;
+        QSignalSpy finished(&window, &vesk::CConcordanceWindow::fillFinished);
+        window.Start(vesk::ConcordanceRequestFromPane(*pane.form, m_data.path().toStdString()));
+        QVERIFY(finished.wait(20000));
+        QStringList messages;
+        vesk::SetMessageBoxInterceptor([&messages](const QString& text) { messages << text; });
+        const QString bad = m_files.filePath(QStringLiteral("missing/用例.csv"));
+        QVERIFY(!window.ExportTab(vesk::CConcordanceWindow::OccurrencesTab, bad, vesk::TableForm::Csv));
+        vesk::SetMessageBoxInterceptor({});
+        QCOMPARE(messages, QStringList{QStringLiteral("「%1」に書き出せませんでした。フォルダが見つかりません。").arg(bad)});
     }
 
     void cancelStopsTheFill()

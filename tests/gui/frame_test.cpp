@@ -199,7 +199,17 @@ private slots:
         const QByteArray browser = qgetenv("BROWSER");
         qputenv("PATH", emptyPath.path().toLocal8Bit());
         qunsetenv("BROWSER");
+        // The message box says it; Qt's launcher says nothing on stderr.
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type == QtWarningMsg)
+                    warnings << text;
+            });
         m_frame->RunCommand(cmd::Help);
+        qInstallMessageHandler(previous);
+        QVERIFY2(warnings.filter(QStringLiteral("help.html")).isEmpty(), qPrintable(warnings.join(u'\n')));
         qputenv("PATH", path);
         if (!browser.isEmpty())
             qputenv("BROWSER", browser);

@@ -80,7 +80,9 @@ void OpenConcordance(CMainFrame& frame, QPointer<CConcordanceWindow>& window)
         // shows that search: the one it started.
         QObject::connect(window, &CConcordanceWindow::scopeSearchRequested, &form, [&frame, &form, created](int record) {
             form.SearchInScope(record);
-            created->Start(ConcordanceRequestFromPane(form, frame.DataFolder()));
+            ConcordanceRequest request = ConcordanceRequestFromPane(form, frame.DataFolder());
+            request.contextChars = created->ContextChars();
+            created->Start(std::move(request));
         });
         // Its rows, totals and export belong to the folder they were read
         // from: a switch to another data folder closes it (chosen again, it

@@ -45,6 +45,8 @@ public:
     void Start(ConcordanceRequest request);
     void Cancel();
     bool IsFilling() const { return m_thread != nullptr; }
+    // Characters of context a side, as the window shows them now.
+    int ContextChars() const { return m_request.contextChars; }
 
     // Writes every row of a tab, in the order shown, through QSaveFile;
     // a failure shows a message naming the file. True when written.

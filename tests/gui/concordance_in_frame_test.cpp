@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -76,16 +77,24 @@ private slots:
         vesk::CConcordanceWindow* window = SearchAndOpen(2, QStringLiteral("明月"));
         QVERIFY(window);
         QCOMPARE(window->OccurrenceModel()->rowCount(), 102);
+        QSignalSpy finished(window, &vesk::CConcordanceWindow::fillFinished);
+        // The context chosen in the window stays for the new search.
+        auto* context = window->findChild<QSpinBox*>();
+        context->setValue(20);
+        emit context->editingFinished();
+        QVERIFY(finished.wait(20000));
+        finished.clear();
         QStandardItemModel& tree = *window->DistributionModel();
         const QModelIndex work = tree.index(1, 0, tree.index(0, 0));
         QCOMPARE(tree.data(work).toString(), QStringLiteral("書"));
-        QSignalSpy finished(window, &vesk::CConcordanceWindow::fillFinished);
         emit window->DistributionView()->doubleClicked(work);
         QCOMPARE(m_frame->LeftForm()->m_vecResults.size(), std::size_t{149});
         QVERIFY(finished.wait(20000));
         QCOMPARE(window->OccurrenceModel()->rowCount(), 149);
         QVERIFY(window->Summary()->text().contains(QStringLiteral("149")));
         QVERIFY(!window->Summary()->text().contains(QStringLiteral("102")));
+        QCOMPARE(context->value(), 20);
+        QCOMPARE(window->ContextChars(), 20);
     }
 
     void chosenAgainWhileMinimisedItComesBack()

@@ -2,6 +2,10 @@
 
 #include "ui/app_strings.h"
 
+#include <algorithm>
+
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -12,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -67,6 +72,7 @@ void CImportDlg::CreateControls()
     m_format->addItem(QStringLiteral("Kanripo 形式"), QStringLiteral("kanripo"));
     m_input = new QLineEdit(this);
     m_encoding = new QComboBox(this);
+    m_encoding->setObjectName(QStringLiteral("importEncoding"));
     m_encoding->addItem(QStringLiteral("自動（UTF-8・UTF-16）"), QString());
     for (const char* name : {"big5", "gbk", "gb18030", "shift_jis", "euc-jp"})
         m_encoding->addItem(QString::fromLatin1(name), QString::fromLatin1(name));
@@ -105,6 +111,20 @@ void CImportDlg::CreateControls()
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    m_problemsLabel = new QLabel(this);
+    m_problemList = new QPlainTextEdit(this);
+    m_problemList->setObjectName(QStringLiteral("importProblems"));
+    m_problemList->setReadOnly(true);
+    m_problemList->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_copyProblems = new QPushButton(QStringLiteral("コピー"), this);
+    connect(m_copyProblems, &QPushButton::clicked, this, &CImportDlg::CopyProblems);
+    auto* problemsRow = new QHBoxLayout;
+    problemsRow->addWidget(m_problemsLabel, 1);
+    problemsRow->addWidget(m_copyProblems);
+    for (QWidget* widget : {static_cast<QWidget*>(m_problemsLabel), static_cast<QWidget*>(m_problemList),
+                            static_cast<QWidget*>(m_copyProblems)})
+        widget->hide();
+
     auto* buttons = new QDialogButtonBox(this);
     m_start = buttons->addButton(QStringLiteral("取り込む"), QDialogButtonBox::ActionRole);
     m_cancel = buttons->addButton(QStringLiteral("中止"), QDialogButtonBox::ActionRole);
@@ -121,6 +141,8 @@ void CImportDlg::CreateControls()
     layout->addLayout(form);
     layout->addWidget(m_progress);
     layout->addWidget(m_status);
+    layout->addLayout(problemsRow);
+    layout->addWidget(m_problemList, 1);
     layout->addWidget(buttons);
     resize(560, sizeHint().height());
 }
@@ -179,6 +201,8 @@ bool CImportDlg::Start()
         return false;
     }
     m_messages.clear();
+    m_problems.clear();
+    ShowProblems();
     m_pendingOutput.clear();
     m_cancelled = false;
     m_progress->setValue(0);
@@ -209,6 +233,10 @@ void CImportDlg::ReadProgress()
     while ((end = m_pendingOutput.indexOf(QLatin1Char('\n'))) >= 0) {
         const QString line = m_pendingOutput.left(end);
         m_pendingOutput.remove(0, end + 1);
+        if (const auto problem = ParseImportProblem(line)) {
+            m_problems << *problem;
+            continue;
+        }
         const QStringList fields = line.split(QLatin1Char(' '));
         if (fields.size() == 4 && fields[0] == QStringLiteral("progress")) {
             const double done = fields[2].toDouble(), total = std::max(1.0, fields[3].toDouble());
@@ -227,17 +255,31 @@ void CImportDlg::OnFinished(int exitCode, QProcess::ExitStatus status)
     ReadProgress();
     SetRunning(false);
     const bool ok = status == QProcess::NormalExit && exitCode == 0 && !m_cancelled;
+    const auto firstError = std::find_if(m_problems.cbegin(), m_problems.cend(),
+                                         [](const ImportProblem& problem) { return problem.error; });
     if (ok) {
         m_progress->setValue(100);
-        m_status->setText(QStringLiteral("取り込みが終わりました。「開く」で新しいデータフォルダを開きます。"));
+        const QString warned = m_problems.isEmpty() ? QString()
+                                                    : QStringLiteral("（警告 %1 件。下の一覧を見て下さい）")
+                                                          .arg(m_problems.size());
+        m_status->setText(QStringLiteral("取り込みが終わりました") + warned +
+                          QStringLiteral("。「開く」で新しいデータフォルダを開きます。"));
     } else if (m_cancelled) {
         m_progress->setValue(0);
+        m_problems.clear();
         m_status->setText(QStringLiteral("中止しました。何も書き込まれていません。"));
+    } else if (firstError != m_problems.cend()) {
+        m_progress->setValue(0);
+        m_status->setText(QStringLiteral("取り込めませんでした。何も書き込まれていません。") +
+                          ImportProblemText(*firstError));
+        if (std::any_of(m_problems.cbegin(), m_problems.cend(), IsEncodingProblem))
+            m_encoding->setFocus();
     } else {
         const QString reason = m_messages.isEmpty() ? QStringLiteral("vesk-import を実行できませんでした。")
                                                     : m_messages.last();
         m_status->setText(QStringLiteral("取り込めませんでした：") + reason);
     }
+    ShowProblems();
     m_open->setEnabled(ok);
     emit Finished(ok);
 }
@@ -253,6 +295,34 @@ void CImportDlg::SetRunning(bool running)
     for (QPushButton* button : m_browseButtons)
         button->setEnabled(!running);
     m_encoding->setEnabled(!running && m_format->currentData() != QStringLiteral("tei"));
+}
+
+void CImportDlg::ShowProblems()
+{
+    const QStringList lines = ProblemLines();
+    m_problemList->setPlainText(lines.join(QLatin1Char('\n')));
+    const auto errors = std::count_if(m_problems.cbegin(), m_problems.cend(),
+                                      [](const ImportProblem& problem) { return problem.error; });
+    m_problemsLabel->setText(QStringLiteral("問題 %1 件（エラー %2 件、警告 %3 件）")
+                                 .arg(m_problems.size())
+                                 .arg(errors)
+                                 .arg(m_problems.size() - errors));
+    for (QWidget* widget : {static_cast<QWidget*>(m_problemsLabel), static_cast<QWidget*>(m_problemList),
+                            static_cast<QWidget*>(m_copyProblems)})
+        widget->setVisible(!lines.isEmpty());
+}
+
+QStringList CImportDlg::ProblemLines() const
+{
+    QStringList lines;
+    for (const ImportProblem& problem : m_problems)
+        lines << ImportProblemText(problem);
+    return lines;
+}
+
+void CImportDlg::CopyProblems() const
+{
+    QApplication::clipboard()->setText(ProblemLines().join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 int CImportDlg::Progress() const

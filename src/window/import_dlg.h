@@ -4,7 +4,13 @@
 // The import runs as the separate program vesk-import (--build --progress)
 // beside this one; its progress lines move the bar, "中止" ends it (it then
 // leaves nothing behind), and when it is done the new folder can be opened.
-// The window stays responsive throughout: nothing here waits for the process.
+// The problems it reports (its machine-readable problem lines) are listed
+// in Japanese when it is done, in a list the user can copy; a failure is
+// said in Japanese from the first error's kind, and an encoding problem
+// points to the dialog's 文字コード box. The window stays responsive
+// throughout: nothing here waits for the process.
+#include "window/import_problem.h"
+
 #include <QDialog>
 #include <QProcess>
 #include <QString>
@@ -13,6 +19,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 
@@ -37,6 +44,10 @@ public:
     bool IsRunning() const { return m_process.state() != QProcess::NotRunning; }
     int Progress() const;
     QString StatusText() const;
+    // The problems of the last import as the list shows them, one a line.
+    QStringList ProblemLines() const;
+    // Puts the list on the clipboard (the "コピー" button).
+    void CopyProblems() const;
     // The folder of the source corpus written beside the data folder.
     static QString SourceFolderFor(const QString& destination);
 
@@ -53,11 +64,13 @@ private:
     void OnFinished(int exitCode, QProcess::ExitStatus status);
     void SetRunning(bool running);
     void Browse(QLineEdit* edit, bool folder);
+    void ShowProblems();
 
     QString m_currentFolder;
     QProcess m_process;
     QString m_pendingOutput;
     QStringList m_messages;
+    QList<ImportProblem> m_problems;
     bool m_cancelled = false;
     QComboBox* m_format = nullptr;
     QLineEdit* m_input = nullptr;
@@ -66,6 +79,9 @@ private:
     QLineEdit* m_destination = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_problemsLabel = nullptr;
+    QPlainTextEdit* m_problemList = nullptr;
+    QPushButton* m_copyProblems = nullptr;
     QPushButton* m_start = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_open = nullptr;

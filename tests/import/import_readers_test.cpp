@@ -3,6 +3,7 @@
 // Kanripo reader's markup (headings, tables, page markers).
 #include "import/kanripo_format.h"
 #include "import/paginate.h"
+#include "import/tei_format.h"
 #include "import/text_format.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,93 @@ TEST(KanripoFormat, AFileWithOnlyAHeaderIsAWarning)
     EXPECT_FALSE(volume.hasText);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].kind, "empty-file");
+}
+
+// What a TEI file became: the work's name and each volume's name, page
+// names, main text and annotation text.
+struct TeiResult {
+    std::string title;
+    std::vector<std::string> volumes;
+    std::vector<std::vector<std::string>> pages;
+    std::vector<std::string> main, notes;
+};
+
+TeiResult ReadTei(const std::string& file, bool notesAsAnnotations)
+{
+    TeiResult result;
+    TeiOptions options;
+    options.notesAsAnnotations = notesAsAnnotations;
+    TeiWork work;
+    Problems problems;
+    std::string sinkProblem;
+    const TeiVolumeSink sink = [&](TeiVolume&& volume, const TeiWork& w, std::string&) {
+        result.title = w.title;
+        result.volumes.push_back(volume.name);
+        result.pages.emplace_back();
+        result.main.emplace_back();
+        result.notes.emplace_back();
+        for (const Token& token : volume.text.tokens) {
+            if (token.kind == TokenKind::PageBreak)
+                result.pages.back().emplace_back(volume.text.TextOf(token));
+            else if (token.kind == TokenKind::Text)
+                result.main.back() += volume.text.TextOf(token);
+            else if (token.kind == TokenKind::Note)
+                result.notes.back() += volume.text.TextOf(token);
+        }
+        return true;
+    };
+    EXPECT_TRUE(ReadTeiFile(std::string(VESK_FIXTURES_DIR) + "/import/tei-canon/" + file, options, work, sink,
+                            problems, sinkProblem));
+    EXPECT_TRUE(problems.empty());
+    return result;
+}
+
+std::size_t Count(std::string_view text, std::string_view piece)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(piece); at != std::string_view::npos; at = text.find(piece, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(TeiFormat, TheFullEditionComesInByJuanWithoutItsApparatus)
+{
+    const TeiResult tei = ReadTei("X01n0001.xml", false);
+    EXPECT_EQ(tei.title, "學道經");  // the Chinese title without the collection and number
+    EXPECT_EQ(tei.volumes, (std::vector<std::string>{"卷第一", "卷第二"}));
+    ASSERT_EQ(tei.main.size(), 2u);
+    EXPECT_EQ(tei.pages[0], std::vector<std::string>{"0001a"});
+    EXPECT_EQ(tei.pages[1], (std::vector<std::string>{"0002a", "0002b"}));
+    const std::string& first = tei.main[0];
+    // The preface before the juan marker belongs to the first juan; its contents entry is no text.
+    EXPECT_EQ(Count(first, "學道經序"), 1u) << first;
+    EXPECT_NE(first.find("不亦悅乎有朋自遠方來"), std::string::npos) << "gaiji by its unicode mapping, lb joined";
+    EXPECT_NE(first.find("甲乙丙丁戊辛壬子丑〓寅"), std::string::npos) << first;
+    for (const char* never : {"己庚", "癸", "校註", "朋宋本作友", "悅樂", "Test Canon"})
+        EXPECT_EQ(first.find(never) + tei.main[1].find(never) + tei.notes[0].find(never),
+                  3 * std::string::npos) << never;
+    EXPECT_EQ(tei.notes[0], "同門曰朋");
+}
+
+TEST(TeiFormat, NotesOfTheBackAndReadingsBecomeAnnotationsOnRequest)
+{
+    const TeiResult tei = ReadTei("X01n0001.xml", true);
+    ASSERT_EQ(tei.notes.size(), 2u);
+    EXPECT_EQ(tei.notes[0], "朋宋本作友同門曰朋己庚");
+    EXPECT_NE(tei.main[0].find("甲乙丙丁戊辛壬"), std::string::npos) << "a reading never runs into the text";
+}
+
+TEST(TeiFormat, TheAnalysisEditionTakesTheSubordinateTitleAndAbJuans)
+{
+    const TeiResult tei = ReadTei("X0002.xml", false);
+    EXPECT_EQ(tei.title, "佛說試驗經");
+    // 佛說試驗經卷第一 less the work's name; the second heading is the name alone.
+    EXPECT_EQ(tei.volumes, (std::vector<std::string>{"卷第一", "卷二"}));
+    ASSERT_EQ(tei.main.size(), 2u);
+    EXPECT_EQ(tei.main[0].find("試驗經序序曰溫故知新"), 0u) << tei.main[0];
+    EXPECT_NE(tei.main[0].find("如是我聞一時佛在某處"), std::string::npos);
+    EXPECT_EQ(tei.pages[1], std::vector<std::string>{"0011a"});
+    EXPECT_EQ(tei.main[1].find("電子藏經"), std::string::npos);
 }
 
 } // namespace

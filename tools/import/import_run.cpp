@@ -291,7 +291,9 @@ private:
             Warn(m_problems, "empty-file", 0, "the file is empty; no work made");
         } else {
             TeiWork work;
-            ReadTeiFile(file.path, work, sink, m_problems, error);
+            TeiOptions options;
+            options.notesAsAnnotations = m_options.teiNotes;
+            ReadTeiFile(file.path, options, work, sink, m_problems, error);
             if (sinkFailed)
                 return false;
         }

@@ -1,10 +1,13 @@
 #include "import/tei_format.h"
 
+#include "builder/utf8_text.h"
 #include "import/chinese_numerals.h"
 #include "import/kanripo_format.h"
 
 #include <libxml/xmlreader.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <set>
@@ -22,6 +25,8 @@ xmlParserInputPtr RefuseExternal(const char*, const char*, xmlParserCtxtPtr)
 struct ReaderDeleter {
     void operator()(xmlTextReaderPtr reader) const { xmlFreeTextReader(reader); }
 };
+
+using BackNotes = std::map<std::string, std::vector<std::string>>;
 
 struct ErrorState {
     std::string message;
@@ -63,7 +68,7 @@ int MappingRank(const std::string& type)
 {
     if (type == "standard") return 0;
     if (type == "unicode") return 1;
-    if (type == "normalized" || type == "normalised") return 2;
+    if (type == "normalized" || type == "normalised" || type == "normal_unicode") return 2;
     if (type == "PUA" || type == "private") return -1;
     return 3;
 }
@@ -88,9 +93,124 @@ void AppendText(std::string_view text, std::string& out)
     }
 }
 
+bool IsCjk(char32_t c)
+{
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// Whether most characters of text (blanks and punctuation of ASCII aside) are CJK.
+bool MostlyCjk(std::string_view text)
+{
+    std::size_t cjk = 0, other = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const char32_t c = build::DecodeUtf8(text, i);
+        if (c < 0x80 && !std::isalnum(static_cast<int>(c)))
+            continue;
+        (IsCjk(c) ? cjk : other) += 1;
+    }
+    return cjk > 0 && cjk > other;
+}
+
+std::string Trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == ','))
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+// "大正新脩大藏經數位版, No. 251 般若波羅蜜多心經" -> "般若波羅蜜多心經": the
+// collection's name and the text's number before it go.
+std::string WithoutCollectionPrefix(std::string_view title)
+{
+    const std::size_t no = title.rfind("No.");
+    if (no == std::string_view::npos)
+        return Trimmed(title);
+    std::size_t i = no + 3;
+    while (i < title.size() && title[i] == ' ')
+        ++i;
+    while (i < title.size() && static_cast<unsigned char>(title[i]) < 0x80 && title[i] != ' ')
+        ++i;  // the number, with letters of its own ("251", "T0251a")
+    return Trimmed(title.substr(i));
+}
+
+// "U+2A6D6" (the canon's mapping values) -> the character; other text as it is.
+std::string MappedCharacter(const std::string& value)
+{
+    if (!value.starts_with("U+") || value.size() < 3 || value.size() > 8)
+        return value;
+    char32_t c = 0;
+    for (std::size_t i = 2; i < value.size(); ++i) {
+        const char h = value[i];
+        const int digit = h >= '0' && h <= '9' ? h - '0' : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                                         : h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1;
+        if (digit < 0)
+            return value;
+        c = c * 16 + static_cast<char32_t>(digit);
+    }
+    if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || (c >= 0xE000 && c <= 0xF8FF) ||
+        (c >= 0xF0000))
+        return {};  // private use: no character for the index
+    std::string out;
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    return out;
+}
+
+int NumberOf(const std::string& text)
+{
+    int n = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || n > 99999)
+            return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// Volume [from, to) of tokens out of all, as a volume of its own; it opens
+// with the name of the page it continues, when it does not open a page.
+VolumeText Slice(const VolumeText& all, std::size_t from, std::size_t to, const std::string* page)
+{
+    VolumeText out;
+    if (page && (from == to || all.tokens[from].kind != TokenKind::PageBreak)) {
+        out.tokens.push_back({TokenKind::PageBreak, 0, static_cast<std::uint32_t>(page->size())});
+        out.bytes = *page;
+        out.hasPageBreaks = true;
+    }
+    for (std::size_t k = from; k < to; ++k) {
+        Token token = all.tokens[k];
+        const std::string_view text = all.TextOf(token);
+        token.offset = static_cast<std::uint32_t>(out.bytes.size());
+        out.bytes.append(text);
+        out.tokens.push_back(token);
+        out.hasPageBreaks |= token.kind == TokenKind::PageBreak;
+        out.hasText |= token.kind == TokenKind::Text || token.kind == TokenKind::Note;
+    }
+    return out;
+}
+
 class TeiReader {
 public:
-    TeiReader(TeiWork& work, const TeiVolumeSink& sink) : m_work(work), m_sink(sink) { NewVolume(); }
+    TeiReader(TeiWork& work, const TeiVolumeSink& sink, const TeiOptions& options, const BackNotes& backNotes)
+        : m_work(work), m_sink(sink), m_options(options), m_backNotes(backNotes)
+    {
+        NewVolume();
+    }
 
     bool Start(xmlTextReaderPtr reader, std::string_view name, std::string& problem)
     {
@@ -105,21 +225,64 @@ public:
         }
         if (m_inHeader)
             return StartInHeader(reader, name);
-        if (IsDiv(name)) {
-            if (m_noteDepth == 0 && ++m_divDepth == 1 && !StartDivVolume(reader, problem))
+        // Never text: the apparatus and notes of <back>, the canon's
+        // contents entries, running heads, and the other side of an
+        // alternative.
+        if (name == "back" || name == "mulu" || name == "fw" ||
+            ((name == "sic" || name == "orig" || name == "abbr") && Parent() == "choice")) {
+            m_skip = 1;
+            return true;
+        }
+        if (name == "rdg") {
+            if (!m_options.notesAsAnnotations)
+                m_skip = 1;
+            else
+                ++m_noteDepth;
+            return true;
+        }
+        if (name == "anchor") {
+            const auto found = m_backNotes.find(AttributeOf(reader, "xml:id"));
+            if (found != m_backNotes.end())
+                for (const std::string& note : found->second)
+                    m_builder->AddText(note, true);
+            return true;
+        }
+        if (IsJuanStart(reader, name)) {
+            if (!JuanMarker(NumberOf(AttributeOf(reader, "n")), xmlTextReaderGetParserLineNumber(reader), problem))
                 return false;
+            if (name == "juan")
+                m_juanOpenDepth = m_stack.size();
+            if (name == "ab") {
+                m_builder->StartHeading();
+                m_juanHeadCapture = m_juanHead.empty();
+                m_juanAb = m_stack.size();
+            }
+            return true;
+        }
+        if (IsDiv(name)) {
+            if (m_noteDepth == 0 && ++m_divDepth == 1)
+                StartDiv(reader);
             if (m_noteDepth == 0)
                 m_builder->EndBlock();
-        } else if (name == "head") {
+        } else if (name == "head" || name == "jhead") {
             if (m_noteDepth == 0) {
                 m_builder->StartHeading();
-                m_headCapture = m_divDepth == 1 && m_volume.name.empty();
-                m_volume.line = m_headCapture ? xmlTextReaderGetParserLineNumber(reader) : m_volume.line;
+                m_headCapture = name == "head" && m_divDepth == 1 && !m_juanMode && !m_divs.empty() &&
+                                !m_divs.back().headTaken;
+                if (m_headCapture) {
+                    m_divs.back().headTaken = true;
+                    m_divs.back().line = xmlTextReaderGetParserLineNumber(reader);
+                }
+                m_juanHeadCapture = name == "jhead" && m_juanOpenDepth > 0 && m_juanHead.empty();
+                if (m_juanHeadCapture)
+                    m_juanLine = xmlTextReaderGetParserLineNumber(reader);
             }
         } else if (name == "note") {
             ++m_noteDepth;
         } else if (name == "pb") {
-            m_builder->PageBreak(AttributeOf(reader, "n"));
+            m_lastPage = AttributeOf(reader, "n");
+            m_anyPage = true;
+            m_builder->PageBreak(m_lastPage);
         } else if (name == "lb") {
             m_builder->LineEnd();
         } else if (name == "l") {
@@ -129,8 +292,6 @@ public:
                 m_builder->LineEnd();
         } else if (name == "g") {
             StartGlyph(reader);
-        } else if (name == "fw") {
-            m_skip = 1;
         } else if (kBlocks.contains(name) && m_noteDepth == 0) {
             m_builder->StartParagraph();
         }
@@ -141,6 +302,7 @@ public:
     {
         const std::string name = m_stack.empty() ? std::string() : m_stack.back();
         const bool inLineGroup = InsideLineGroup();
+        const std::size_t depth = m_stack.size();
         if (!m_stack.empty())
             m_stack.pop_back();
         if (m_skip > 0) {
@@ -156,15 +318,24 @@ public:
             EndInHeader(name);
             return;
         }
-        if (IsDiv(name)) {
+        if (name == "rdg") {
+            --m_noteDepth;
+        } else if (name == "juan" && depth == m_juanOpenDepth) {
+            m_juanOpenDepth = 0;
+        } else if (depth == m_juanAb) {
+            m_juanAb = 0;
+            m_juanHeadCapture = false;
+            m_builder->EndBlock();
+        } else if (IsDiv(name)) {
             if (m_noteDepth == 0) {
                 --m_divDepth;
                 m_builder->EndBlock();
             }
-        } else if (name == "head") {
+        } else if (name == "head" || name == "jhead") {
             if (m_noteDepth == 0)
                 m_builder->EndBlock();
             m_headCapture = false;
+            m_juanHeadCapture = false;
         } else if (name == "note") {
             --m_noteDepth;
         } else if (name == "l") {
@@ -188,7 +359,7 @@ public:
             return;
         if (m_inHeader) {
             if (m_titleCapture)
-                AppendText(text, m_titleText);
+                AppendText(text, m_titles.back().text);
             if (m_mappingCapture)
                 m_mappingText.append(text);
             return;
@@ -204,14 +375,37 @@ public:
 
     bool Finish(Problems& problems, std::string& problem)
     {
-        if (!FinishVolume(problem))
+        m_builder->EndBlock();
+        if (m_juanMode) {
+            if (!HandOver(JuanVolumeName(), m_juanLine, problem))
+                return false;
+        } else if (!SplitAtDivs(problem)) {
             return false;
+        }
         if (!m_anyVolume)
             Warn(problems, "empty-file", 0, "no text in the file's body; no work made");
         return true;
     }
 
 private:
+    struct Title {
+        std::string text, type, lang;
+        int line = 0;
+    };
+    struct DivStart {
+        std::size_t token = 0;
+        std::string name, fallback;
+        int line = 0;
+        bool headTaken = false;
+        std::string page;  // the page it begins on
+        bool onPage = false;
+    };
+
+    std::string_view Parent() const
+    {
+        return m_stack.size() >= 2 ? std::string_view(m_stack[m_stack.size() - 2]) : std::string_view();
+    }
+
     bool InsideText() const
     {
         for (const std::string& name : m_stack)
@@ -220,26 +414,170 @@ private:
         return false;
     }
 
-    bool InsideLineGroup() const
+    bool InsideLineGroup() const { return Parent() == "lg"; }
+
+    static bool IsJuanStart(xmlTextReaderPtr reader, std::string_view name)
     {
-        return m_stack.size() >= 2 && m_stack[m_stack.size() - 2] == "lg";
+        if (name == "milestone")
+            return AttributeOf(reader, "unit") == "juan";
+        if (name == "juan")
+            return AttributeOf(reader, "fun") == "open";
+        if (name == "ab")
+            return AttributeOf(reader, "type") == "juan" && AttributeOf(reader, "subtype") == "open";
+        return false;
     }
 
     void AddText(std::string_view text)
     {
-        if (m_headCapture && m_noteDepth == 0)
-            m_volume.name += text;
+        if (m_noteDepth == 0) {
+            if (m_headCapture)
+                m_divs.back().name += text;
+            if (m_juanHeadCapture)
+                m_juanHead += text;
+            m_textSinceMarker = true;
+        }
         m_builder->AddText(text, m_noteDepth > 0);
         if (!m_glyphs.empty())
             m_glyphs.back() = true;
     }
 
+    // The text's own title (docs/importing.md, "TEI P5"): a title the
+    // header marks as the text's, the Chinese title without the
+    // collection's prefix, the first juan's heading, a title mostly of CJK
+    // characters; else none (the caller takes the file's name).
+    void ChooseTitle()
+    {
+        if (m_titleChosen)
+            return;
+        m_titleChosen = true;
+        const auto pick = [&](const Title& title, std::string text) {
+            m_work.title = std::move(text);
+            m_work.titleLine = title.line;
+        };
+        for (const Title& title : m_titles)
+            if (title.type == "subordinate" && !Trimmed(title.text).empty())
+                return pick(title, Trimmed(title.text));
+        for (const Title& title : m_titles)
+            if (title.lang.starts_with("zh") && !WithoutCollectionPrefix(title.text).empty())
+                return pick(title, WithoutCollectionPrefix(title.text));
+        if (!Trimmed(m_firstJuanHead).empty()) {
+            m_work.title = Trimmed(m_firstJuanHead);
+            m_work.titleLine = m_firstJuanLine;
+            return;
+        }
+        for (const Title& title : m_titles)
+            if (MostlyCjk(title.text))
+                return pick(title, Trimmed(title.text));
+    }
+
+    bool HandOver(std::string name, int line, std::string& problem)
+    {
+        if (!m_volume.text.hasText)
+            return true;
+        ChooseTitle();
+        m_volume.name = std::move(name);
+        m_volume.line = line;
+        m_anyVolume = true;
+        return m_sink(std::move(m_volume), m_work, problem);
+    }
+
+    void NewVolume()
+    {
+        m_volume = TeiVolume();
+        m_builder = std::make_unique<VolumeTextBuilder>(m_volume.text);
+    }
+
+    // 卷第一 from 佛說長阿含經卷第一 when the work's name leads it; 卷 and the
+    // juan's number when nothing else is left.
+    std::string JuanVolumeName()
+    {
+        if (!m_anyVolume && m_firstJuanHead.empty()) {
+            m_firstJuanHead = m_juanHead;
+            m_firstJuanLine = m_juanLine;
+        }
+        ChooseTitle();
+        std::string head = Trimmed(m_juanHead);
+        if (!m_work.title.empty() && head.starts_with(m_work.title))
+            head = Trimmed(std::string_view(head).substr(m_work.title.size()));
+        return head.empty() ? "卷" + ChineseNumeral(std::max(m_juanNumber, 1)) : head;
+    }
+
+    // A juan begins (number 0: not given). The first one takes all text
+    // before it; one of the number just begun, or without a number right
+    // after another marker, is the same juan.
+    bool JuanMarker(int number, int line, std::string& problem)
+    {
+        if (!m_juanMode) {
+            m_juanMode = true;
+            m_divs.clear();
+            m_juanNumber = number > 0 ? number : 1;
+            m_juanLine = line;
+            m_textSinceMarker = false;
+            return true;
+        }
+        if ((number > 0 && number == m_juanNumber) || (number == 0 && !m_textSinceMarker))
+            return true;
+        m_builder->EndBlock();
+        if (!HandOver(JuanVolumeName(), m_juanLine, problem))
+            return false;
+        NewVolume();
+        if (m_anyPage)
+            m_builder->PageBreak(m_lastPage);
+        m_juanNumber = number > 0 ? number : m_juanNumber + 1;
+        m_juanHead.clear();
+        m_juanLine = line;
+        m_textSinceMarker = false;
+        return true;
+    }
+
+    void StartDiv(xmlTextReaderPtr reader)
+    {
+        ++m_divCount;
+        if (m_juanMode)
+            return;
+        m_builder->EndBlock();
+        DivStart div;
+        div.token = m_volume.text.tokens.size();
+        div.line = xmlTextReaderGetParserLineNumber(reader);
+        const std::string n = AttributeOf(reader, "n");
+        div.fallback = n.empty() ? "卷" + ChineseNumeral(m_divCount) : n;
+        div.page = m_lastPage;
+        div.onPage = m_anyPage;
+        m_divs.push_back(std::move(div));
+    }
+
+    // A file without juan markers: a volume per top-level div, the text
+    // before the first one the volume 卷首, a file without divs 全一卷.
+    bool SplitAtDivs(std::string& problem)
+    {
+        const VolumeText all = std::move(m_volume.text);
+        if (m_divs.empty()) {
+            NewVolume();
+            m_volume.text = std::move(all);
+            return HandOver("全一卷", 0, problem);
+        }
+        for (std::size_t k = 0; k <= m_divs.size(); ++k) {
+            const std::size_t from = k == 0 ? 0 : m_divs[k - 1].token;
+            const std::size_t to = k < m_divs.size() ? m_divs[k].token : all.tokens.size();
+            const DivStart* div = k == 0 ? nullptr : &m_divs[k - 1];
+            NewVolume();
+            m_volume.text = Slice(all, from, to, div && div->onPage ? &div->page : nullptr);
+            // A page break that ends a volume belongs to the next.
+            while (!m_volume.text.tokens.empty() && m_volume.text.tokens.back().kind == TokenKind::PageBreak)
+                m_volume.text.tokens.pop_back();
+            const std::string name = !div ? "卷首" : !Trimmed(div->name).empty() ? Trimmed(div->name) : div->fallback;
+            if (!HandOver(name, div ? div->line : 0, problem))
+                return false;
+        }
+        return true;
+    }
+
     bool StartInHeader(xmlTextReaderPtr reader, std::string_view name)
     {
-        if (name == "title" && m_work.title.empty() && m_stack.size() >= 2 &&
-            m_stack[m_stack.size() - 2] == "titleStmt") {
+        if (name == "title" && Parent() == "titleStmt") {
+            m_titles.push_back({{}, AttributeOf(reader, "type"), AttributeOf(reader, "xml:lang"),
+                                xmlTextReaderGetParserLineNumber(reader)});
             m_titleCapture = true;
-            m_work.titleLine = xmlTextReaderGetParserLineNumber(reader);
         } else if (name == "char" || name == "glyph") {
             m_glyphId = AttributeOf(reader, "xml:id");
             m_bestMapping.clear();
@@ -256,12 +594,12 @@ private:
     {
         if (name == "title" && m_titleCapture) {
             m_titleCapture = false;
-            m_work.title = m_titleText;
         } else if (name == "mapping" && m_mappingCapture) {
             m_mappingCapture = false;
             const int rank = MappingRank(m_mappingType);
             std::string value;
             AppendText(m_mappingText, value);
+            value = MappedCharacter(value);
             if (rank >= 0 && rank < m_bestRank && !value.empty() && value != " ") {
                 m_bestRank = rank;
                 m_bestMapping = value;
@@ -288,72 +626,76 @@ private:
         m_glyphs.push_back(false);
     }
 
-    void NewVolume()
-    {
-        m_volume = TeiVolume();
-        m_builder = std::make_unique<VolumeTextBuilder>(m_volume.text);
-    }
-
-    // Hands the volume on; a page break at its very end belongs to the next.
-    bool FinishVolume(std::string& problem)
-    {
-        m_builder->EndBlock();
-        std::string carried;
-        bool carry = false;
-        auto& tokens = m_volume.text.tokens;
-        while (!tokens.empty() && tokens.back().kind == TokenKind::PageBreak) {
-            carried = std::string(m_volume.text.TextOf(tokens.back()));
-            carry = true;
-            tokens.pop_back();
-        }
-        if (m_volume.text.hasText) {
-            if (m_volume.name.empty())
-                m_volume.name = !m_volumeFallback.empty() ? m_volumeFallback : m_divCount == 0 ? "全一卷" : "卷首";
-            m_anyVolume = true;
-            if (!m_sink(std::move(m_volume), m_work, problem))
-                return false;
-        }
-        NewVolume();
-        if (carry)
-            m_builder->PageBreak(carried);
-        return true;
-    }
-
-    bool StartDivVolume(xmlTextReaderPtr reader, std::string& problem)
-    {
-        // The text before the first div is the volume "卷首".
-        if (m_divCount == 0)
-            m_volumeFallback = "卷首";
-        if (!FinishVolume(problem))
-            return false;
-        ++m_divCount;
-        m_volume.line = xmlTextReaderGetParserLineNumber(reader);
-        const std::string n = AttributeOf(reader, "n");
-        m_volumeFallback = n.empty() ? "卷" + ChineseNumeral(m_divCount) : n;
-        return true;
-    }
-
     TeiWork& m_work;
     const TeiVolumeSink& m_sink;
+    const TeiOptions& m_options;
+    const BackNotes& m_backNotes;
     TeiVolume m_volume;
     std::unique_ptr<VolumeTextBuilder> m_builder;
     std::vector<std::string> m_stack;
     std::vector<bool> m_glyphs;  // per open g: whether it has given text
     std::map<std::string, std::string> m_mappings;
-    std::string m_titleText, m_glyphId, m_bestMapping, m_mappingType, m_mappingText, m_scratch;
-    std::string m_volumeFallback;  // the name of the volume being read when it has no head
+    std::vector<Title> m_titles;
+    std::vector<DivStart> m_divs;  // top-level divs, while no juan marker was seen
+    std::string m_glyphId, m_bestMapping, m_mappingType, m_mappingText, m_scratch;
+    std::string m_lastPage, m_juanHead, m_firstJuanHead;
     int m_bestRank = 100, m_skip = 0, m_divDepth = 0, m_divCount = 0, m_noteDepth = 0;
+    int m_juanNumber = 0, m_juanLine = 0, m_firstJuanLine = 0;
+    std::size_t m_juanOpenDepth = 0, m_juanAb = 0;
     bool m_inHeader = false, m_titleCapture = false, m_mappingCapture = false, m_headCapture = false;
-    bool m_anyVolume = false;
+    bool m_juanMode = false, m_juanHeadCapture = false, m_textSinceMarker = false, m_anyPage = false;
+    bool m_anyVolume = false, m_titleChosen = false;
 };
+
+// The notes of <back> that point at an anchor of the text (target="#id"),
+// by that id, read in a pass of their own before the text.
+bool CollectBackNotes(const std::filesystem::path& file, BackNotes& notes)
+{
+    std::unique_ptr<xmlTextReader, ReaderDeleter> reader(
+        xmlReaderForFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOWARNING |
+                                                    XML_PARSE_NOERROR));
+    if (!reader)
+        return false;
+    int backDepth = 0, noteDepth = 0;
+    std::string target, text;
+    while (xmlTextReaderRead(reader.get()) == 1) {
+        const int type = xmlTextReaderNodeType(reader.get());
+        const char* local = reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader.get()));
+        const std::string_view name = local ? local : "";
+        if (type == XML_READER_TYPE_ELEMENT && !xmlTextReaderIsEmptyElement(reader.get())) {
+            if (name == "back" || backDepth > 0)
+                ++backDepth;
+            if (backDepth > 0 && name == "note" && noteDepth++ == 0) {
+                target = AttributeOf(reader.get(), "target");
+                text.clear();
+            }
+        } else if (type == XML_READER_TYPE_END_ELEMENT && backDepth > 0) {
+            --backDepth;
+            if (name == "note" && noteDepth > 0 && --noteDepth == 0 && target.starts_with("#")) {
+                std::string clean;
+                AppendText(text, clean);
+                if (!clean.empty() && clean != " ")
+                    notes[target.substr(1)].push_back(clean);
+            }
+        } else if ((type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA) && noteDepth > 0) {
+            const char* value = reinterpret_cast<const char*>(xmlTextReaderConstValue(reader.get()));
+            if (value)
+                text += value;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
-bool ReadTeiFile(const std::filesystem::path& file, TeiWork& work, const TeiVolumeSink& sink,
-                 Problems& problems, std::string& problem)
+bool ReadTeiFile(const std::filesystem::path& file, const TeiOptions& options, TeiWork& work,
+                 const TeiVolumeSink& sink, Problems& problems, std::string& problem)
 {
     work = {};
     xmlSetExternalEntityLoader(RefuseExternal);
+    BackNotes backNotes;
+    if (options.notesAsAnnotations)
+        CollectBackNotes(file, backNotes);
     std::unique_ptr<xmlTextReader, ReaderDeleter> reader(
         xmlReaderForFile(file.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOWARNING));
     if (!reader) {
@@ -362,7 +704,7 @@ bool ReadTeiFile(const std::filesystem::path& file, TeiWork& work, const TeiVolu
     }
     ErrorState errors;
     xmlTextReaderSetStructuredErrorHandler(reader.get(), OnError, &errors);
-    TeiReader tei(work, sink);
+    TeiReader tei(work, sink, options, backNotes);
     int status;
     while ((status = xmlTextReaderRead(reader.get())) == 1) {
         const int type = xmlTextReaderNodeType(reader.get());

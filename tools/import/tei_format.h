@@ -1,21 +1,33 @@
 #pragma once
 // A TEI P5 file into one work, read with libxml2's streaming reader (the
-// document is never held as a tree):
-//   teiHeader/fileDesc/titleStmt/title   the work's title (the first one)
-//   charDecl: char/glyph with a mapping  what <g ref="#id"> stands for
-//   a div at the top of text/front/body/back   one volume, named by its first head
-//                                        (else its n, else 卷 and its number)
-//   head                                 a heading
-//   p ab lg l item ...                   paragraphs; l and lb: line ends inside them
-//   pb                                   a page break, its n in the page title
-//   note                                 annotation text
-//   g                                    the mapped character; else its own text;
-//                                        else the placeholder 〓
-//   fw                                   left out (running heads of the print)
-// Every other element keeps its text. Whitespace that holds a line end is
-// the file's layout and is dropped; other runs of blanks become one space.
-// Text before the first top-level div forms a volume "卷首" (or, in a file
-// without divs, the one volume "全一卷").
+// document is never held as a tree), in the shapes the large canon
+// collections write (docs/importing.md, "TEI P5"):
+//   titleStmt/title        the work's name: one typed "subordinate", else a
+//                          Chinese (xml:lang zh…) one without the collection's
+//                          prefix and number, else the first juan's heading,
+//                          else one mostly of CJK characters
+//   milestone unit="juan", cb:juan fun="open", ab type="juan" subtype="open"
+//                          start a volume (a juan); a milestone and a cb:juan
+//                          of one number are one juan; text before the first
+//                          goes into it; named by its heading (cb:jhead or the
+//                          ab) without the work's name, else 卷 and its number
+//   without juan markers   a volume per top-level div, named by its first
+//                          head (else n, else 卷 and its number); text before
+//                          the first div is 卷首, a file without divs 全一卷
+//   head, cb:jhead         a heading; p ab lg l item ...: paragraphs; l, lb: line ends
+//   pb                     a page break, its n in the page title; a volume that
+//                          begins inside a page keeps that page's name
+//   note (in the text)     annotation text
+//   back, cb:mulu, fw      never text; app: the lem is text, each rdg left out;
+//                          choice: corr/reg/expan are text, sic/orig/abbr left out
+//   g                      the mapped character of its char/glyph (mapping
+//                          standard, unicode, normalized/normal_unicode, untyped;
+//                          "U+XXXX" values decoded; PUA never); else its own
+//                          text; else the placeholder 〓
+// Whitespace that holds a line end is the file's layout and is dropped;
+// other runs of blanks become one space. A file without juan markers is
+// held until its end (it is cut at its divs then); one with them is handed
+// on a juan at a time.
 #include "import/import_problems.h"
 #include "import/volume_text.h"
 
@@ -36,6 +48,13 @@ struct TeiWork {
     int titleLine = 0;
 };
 
+struct TeiOptions {
+    // The notes of <back> that point at an anchor of the text become
+    // annotations at that anchor, and each rdg of an app an annotation
+    // after its lemma (--tei-notes annot); otherwise both are left out.
+    bool notesAsAnnotations = false;
+};
+
 using TeiVolumeSink = std::function<bool(TeiVolume&& volume, const TeiWork& work, std::string& problem)>;
 
 // Reads file and hands each volume to sink as soon as it is complete (the
@@ -43,7 +62,7 @@ using TeiVolumeSink = std::function<bool(TeiVolume&& volume, const TeiWork& work
 // error in problems (kind malformed-xml), a file without text a warning
 // (empty-file). False on an error or when the sink fails (its problem
 // then in sinkProblem).
-bool ReadTeiFile(const std::filesystem::path& file, TeiWork& work, const TeiVolumeSink& sink,
-                 Problems& problems, std::string& sinkProblem);
+bool ReadTeiFile(const std::filesystem::path& file, const TeiOptions& options, TeiWork& work,
+                 const TeiVolumeSink& sink, Problems& problems, std::string& sinkProblem);
 
 } // namespace vesk::import

@@ -68,6 +68,9 @@ void VolumeTextBuilder::PageBreak(std::string_view name)
 {
     m_lineEndPending = false;
     m_justBroken = true;
+    // A page with nothing on it gives no page: the later name stands.
+    if (!m_out.tokens.empty() && m_out.tokens.back().kind == TokenKind::PageBreak)
+        m_out.tokens.pop_back();
     Push(TokenKind::PageBreak, name);
     m_out.hasPageBreaks = true;
 }

@@ -1,6 +1,7 @@
 // The importer's stages on text given here: where pages break in text with
 // and without line ends, bracket notes that do not balance, and the
 // Kanripo reader's markup (headings, tables, page markers).
+#include "import/kanripo_catalog.h"
 #include "import/kanripo_format.h"
 #include "import/paginate.h"
 #include "import/tei_format.h"
@@ -311,6 +312,18 @@ TEST(TeiFormat, TheAnalysisEditionTakesTheSubordinateTitleAndAbJuans)
     EXPECT_NE(tei.main[0].find("如是我聞一時佛在某處"), std::string::npos);
     EXPECT_EQ(tei.pages[1], std::vector<std::string>{"0011a"});
     EXPECT_EQ(tei.main[1].find("電子藏經"), std::string::npos);
+}
+
+TEST(KanripoCatalog, TextIdsNameTheirPartAndClass)
+{
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"KR1a0001", "經部 易類"},   {"KR1h0004", "經部 四書類"}, {"KR2o0012", "史部 史評類"},
+        {"KR3l0100", "子部 小說家類"}, {"KR4j0001", "集部 詞曲類"}, {"KR5a0001", "道部 洞真部"},
+        {"KR6v0001", "佛部 新編部類"}, {"KR1z0001", "經部"},        {"KR7a0001", std::nullopt},
+        {"KR1a00x1", std::nullopt},  {"論語", std::nullopt},       {"KR1", std::nullopt},
+    };
+    for (const auto& [id, category] : cases)
+        EXPECT_EQ(KanripoCategory(id), category) << id;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "import/chinese_numerals.h"
 #include "import/input_tree.h"
+#include "import/kanripo_catalog.h"
 #include "import/kanripo_format.h"
 #include "import/source_corpus_writer.h"
 #include "import/tei_format.h"
@@ -210,6 +211,10 @@ private:
 
     std::string CategoryOf(const fs::path& input, const InputFile& file, int depth, int maxDepth) const
     {
+        // Kanripo texts go where the catalog puts them, unless --category says otherwise.
+        if (m_options.format == Format::Kanripo && m_options.category.empty())
+            if (const auto category = KanripoCategory(TextIdOf(file.path)))
+                return *category;
         if (depth == maxDepth)
             return file.folders.front();
         if (!m_options.category.empty())

@@ -2,6 +2,7 @@
 
 #include "pane/keyword_refusal_text.h"
 #include "query/code_point_forms.h"
+#include "ui/title_width.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -55,6 +56,7 @@ CCodePointDlg::CCodePointDlg(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_glyph);
     layout->addWidget(m_info);
     layout->addWidget(buttons);
+    KeepTitleWhole(*this);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         if (!m_strCharacter.isEmpty())
             accept();

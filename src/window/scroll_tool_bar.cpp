@@ -42,7 +42,11 @@ bool CSCrollToolBar::Create(const std::function<QAction*(int)>& actionFor)
 
     m_wndSlider = new CXSliderCtrl(this);
     m_wndSlider->setObjectName(QStringLiteral("pageSlider"));
-    m_wndSlider->setFixedWidth(kSliderWidth);
+    // 300 pixels wherever they fit (at most that: the slider never grows);
+    // narrower windows take from the slider first.
+    m_wndSlider->setMinimumWidth(kMinSliderWidth);
+    m_wndSlider->setMaximumWidth(kSliderWidth);
+    m_wndSlider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_wndSlider->SetBackgroundBitmap(res::ToolbarBackground);
     m_wndSlider->setRange(0, 0);
     addWidget(m_wndSlider);

@@ -18,6 +18,10 @@ public:
     // places of the slider and the page indicator.
     static const std::array<int, 17> kItems;
     static constexpr int kSliderWidth = 300;
+    // In a window too narrow for every item the slider gives up width down
+    // to this, so that it and the indicator stay on the toolbar instead of
+    // going into its overflow menu.
+    static constexpr int kMinSliderWidth = 100;
     static constexpr int kPageEditWidth = 100;
     static constexpr int kSliderId = 101;
     static constexpr int kPageEditId = 102;

@@ -5,7 +5,9 @@
 #include "pane/keyword_box.h"
 #include "pane/left_form.h"
 #include "pane/x_edit.h"
+#include "reading/code_point_dlg.h"
 #include "ui/message_box.h"
+#include "ui/title_width.h"
 #include "window/command_ids.h"
 #include "window/main_frame.h"
 #include "window/scroll_tool_bar.h"
@@ -176,6 +178,31 @@ private slots:
                     QVERIFY(item->shortcut().isEmpty());
         m_frame->RunCommand(cmd::Help);  // no help.html in the program folder
         QVERIFY(m_messages.size() <= 1);  // only the data folder's message, if any
+    }
+
+    // At 800 × 500 the page slider and indicator stay on the toolbar (the
+    // slider gives up width) instead of going into its overflow menu; at
+    // full width the slider keeps its 300 pixels. Narrow dialogs are wide
+    // enough for their title.
+    void smallWindowKeepsSliderIndicatorAndTitles()
+    {
+        vesk::CSCrollToolBar& toolbar = *m_frame->ToolBar();
+        m_frame->resize(1366, 700);
+        QTRY_COMPARE(toolbar.Slider()->width(), vesk::CSCrollToolBar::kSliderWidth);
+        m_frame->resize(800, 500);
+        QTRY_VERIFY(toolbar.width() <= 800);
+        for (QWidget* widget : {static_cast<QWidget*>(toolbar.Slider()), static_cast<QWidget*>(toolbar.PageEdit())}) {
+            QVERIFY(widget->isVisible());
+            QVERIFY(toolbar.rect().contains(widget->geometry()));
+        }
+        QCOMPARE(toolbar.PageEdit()->width(), vesk::CSCrollToolBar::kPageEditWidth);
+        QVERIFY(toolbar.Slider()->width() >= vesk::CSCrollToolBar::kMinSliderWidth);
+
+        vesk::CCodePointDlg dialog(m_frame.get());
+        dialog.show();
+        QVERIFY(dialog.width() >= vesk::TitleFitWidth(dialog));
+        QVERIFY(vesk::TitleFitWidth(dialog) >
+                dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 100);
     }
 
     // A manual that nothing can open (no browser, no launcher on the PATH)

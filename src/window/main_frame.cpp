@@ -15,6 +15,7 @@
 #include "window/scroll_tool_bar.h"
 #include "window/splash_wnd.h"
 #include "window/st_splitter_wnd.h"
+#include "window/stale_keyword_note.h"
 #include "window/vesk_view.h"
 #include "window/x_slider_ctrl.h"
 
@@ -64,6 +65,7 @@ CMainFrame::CMainFrame(const Paths& paths, QWidget* parent) : QMainWindow(parent
     m_pLeftForm->AttachReader(m_toolBar ? m_toolBar->Slider() : nullptr,
                               m_toolBar ? m_toolBar->PageEdit() : nullptr);
     m_pLeftForm->OnInitialUpdate();
+    new CStaleKeywordNote(*m_pLeftForm, *statusBar(), this);
     m_readingAids = new CReadingAids(*this, *m_pLeftForm, *m_pTextView, m_paths.dataFolder);
     connect(m_dataFolders, &CDataFolders::DataFolderChanged, m_readingAids,
             [this](const QString& folder) { m_readingAids->SetDataFolder(folder.toStdString()); });

@@ -21,12 +21,8 @@
 
 namespace vesk::tool {
 
-int RunCheck(const std::filesystem::path& data, const Arguments& args)
+int CheckDataFolder(const std::filesystem::path& data)
 {
-    if (!args.empty()) {
-        std::fprintf(stderr, "vesk-tool check: takes no arguments\n");
-        return kExitUsage;
-    }
     std::error_code ec;
     if (!std::filesystem::is_directory(data, ec)) {
         std::fprintf(stderr, "vesk-tool check: %s is not a folder\n", data.c_str());
@@ -66,6 +62,15 @@ int RunCheck(const std::filesystem::path& data, const Arguments& args)
         return kExitOk;
     }
     return kExitDamaged;
+}
+
+int RunCheck(const std::filesystem::path& data, const Arguments& args)
+{
+    if (!args.empty()) {
+        std::fprintf(stderr, "vesk-tool check: takes no arguments\n");
+        return kExitUsage;
+    }
+    return CheckDataFolder(data);
 }
 
 } // namespace vesk::tool

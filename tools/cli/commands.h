@@ -16,5 +16,7 @@ int RunCheck(const std::filesystem::path& data, const Arguments& args);
 int RunRender(const std::filesystem::path& data, const Arguments& args);
 int RunKwic(const std::filesystem::path& data, const Arguments& args);
 int RunStats(const std::filesystem::path& data, const Arguments& args);
+// Makes and changes shelves; data is not read (the shelf is an argument).
+int RunShelf(const std::filesystem::path& data, const Arguments& args);
 
 } // namespace vesk::tool

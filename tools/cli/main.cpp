@@ -1,8 +1,10 @@
 // vesk-tool COMMAND [--data DIR] ARGS...: the command table.
 #include "cli/commands.h"
+#include "cli/shelf_commands.h"
 #include "common/options.h"
 #include "common/standard_output.h"
 #include "datafolder/folder_generation.h"
+#include "shelf/shelf.h"
 
 #include <cstdio>
 #include <exception>
@@ -17,18 +19,23 @@ struct Command {
     std::string_view name;
     int (*run)(const std::filesystem::path&, const Arguments&);
     std::string_view usage;
+    // The command on a shelf (--data naming a folder of data folders);
+    // null when the command reads single data folders only.
+    int (*runOnShelf)(const std::filesystem::path&, const Arguments&) = nullptr;
 };
 
 constexpr Command kCommands[] = {
     {"search", RunSearch,
      "search [--target whole|main|annot] [--or] [--variants] [--scope all|RECORD] [--raw|--json] KEYWORD..."},
-    {"page", RunPage, "page --id PAGEID | page --record RECORD --number PAGE"},
-    {"contents", RunContents, "contents"},
-    {"check", RunCheck, "check"},
+    {"page", RunPage, "page --id PAGEID | page --record RECORD --number PAGE", RunPageOnShelf},
+    {"contents", RunContents, "contents", RunContentsOnShelf},
+    {"check", RunCheck, "check", RunCheckOnShelf},
     {"kwic", RunKwic,
      "kwic [search options] [--context N] [--sort page|left|right] [--tsv|--csv|--json] KEYWORD..."},
     {"stats", RunStats, "stats [search options] [--level 1|2|3] [--tsv|--csv|--json] KEYWORD..."},
-    {"render", RunRender, "render --id PAGEID [--target whole|main|annot] [--variants] [-o FILE] KEYWORD..."},
+    {"render", RunRender, "render --id PAGEID [--target whole|main|annot] [--variants] [-o FILE] KEYWORD...",
+     RunRenderOnShelf},
+    {"shelf", RunShelf, "shelf make|add [--at N]|remove|order|renew|list SHELF [MEMBER...]"},
 };
 
 int Usage()
@@ -57,6 +64,19 @@ int Run(int argc, char** argv)
     for (const Command& command : kCommands) {
         if (args[0] == command.name) {
             args.erase(args.begin());
+            // The shelf command names its shelf itself.
+            if (command.name == "shelf")
+                return FinishStandardOutput("vesk-tool", command.run(data, args));
+            // A shelf's members are checked as the shelf opens (each command
+            // opens it), every member as a data folder would be.
+            if (vesk::IsShelfFolder(data)) {
+                if (!command.runOnShelf) {
+                    std::fprintf(stderr, "vesk-tool %.*s: %s is a shelf; this command reads one data folder\n",
+                                 static_cast<int>(command.name.size()), command.name.data(), data.c_str());
+                    return kExitUsage;
+                }
+                return FinishStandardOutput("vesk-tool", command.runOnShelf(data, args));
+            }
             // A folder that a build left half-switched mixes two builds:
             // every command but check refuses it (check names it as damage).
             std::string problem, marker;

@@ -1,0 +1,100 @@
+// vesk-tool on a shelf: made and listed by `shelf`, pages and records named
+// MEMBER:NUMBER answering what the member answers, check naming the member
+// that is damaged.
+#include "shelf/shelf_fixture.h"
+#include "support/run_command.h"
+
+#include <fstream>
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ShellQuote;
+
+test::CommandResult Tool(std::vector<std::string> args, bool withErrors = true)
+{
+    std::string command = ShellQuote((fs::path(VESK_BIN_DIR) / "vesk-tool").string());
+    for (const std::string& arg : args)
+        command += " " + ShellQuote(arg);
+    return test::RunCommand(command + (withErrors ? " 2>&1" : " 2>/dev/null") + " </dev/null");
+}
+
+class ShelfTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(test::MakeMarkedDataFolder(test::FirstMember(), dir / "one"));
+        ASSERT_TRUE(test::MakeMarkedDataFolder(test::SecondMember(), dir / "two"));
+        ASSERT_TRUE(test::MakeMarkedDataFolder(test::ThirdMember(), dir / "three"));
+        const auto made = Tool({"shelf", "make", dir.path().string(), "one", "two", "three"});
+        ASSERT_EQ(made.code, 0) << made.out;
+    }
+    std::string Shelf() const { return "--data=" + dir.path().string(); }
+    test::TempDir dir;
+};
+
+TEST_F(ShelfTool, PagesAndRecordsOfAMemberAnswerAsTheMemberDoes)
+{
+    const auto member = [&](const char* name) { return "--data=" + (dir / name).string(); };
+    const struct {
+        std::vector<std::string> shelf, member;
+    } cases[] = {
+        {{"page", "--id", "2:1"}, {"page", "--id", "1", member("two")}},
+        {{"page", "--record=3:3", "--number", "4"}, {"page", "--record", "3", "--number", "4", member("three")}},
+        {{"render", "--id", "1:2", "學"}, {"render", "--id", "2", "學", member("one")}},
+    };
+    for (const auto& c : cases) {
+        auto args = c.shelf;
+        args.push_back(Shelf());
+        const auto fromShelf = Tool(args, false);
+        const auto fromMember = Tool(c.member, false);
+        EXPECT_EQ(fromShelf.code, 0) << args[0];
+        EXPECT_EQ(fromShelf.out, fromMember.out) << args[0];
+        EXPECT_FALSE(fromShelf.out.empty());
+    }
+    for (const char* id : {"4:1", "0:1", "2", "1:x", "2:1:3"}) {
+        const auto bad = Tool({"page", "--id", id, Shelf()});
+        EXPECT_EQ(bad.code, 2) << id;
+        EXPECT_NE(bad.out.find("--id needs MEMBER:NUMBER on a shelf (members 1 to 3)"), std::string::npos) << bad.out;
+    }
+    EXPECT_EQ(Tool({"page", "--id", "2:2", Shelf()}).code, 5); // the member has pages 0 and 1
+}
+
+TEST_F(ShelfTool, ContentsListTheMergedTree)
+{
+    const auto listed = Tool({"contents", Shelf()});
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_NE(listed.out.find("name=史\trecord=1:4,2:1\tdocID=1:3\tdocNo=4"), std::string::npos) << listed.out;
+}
+
+TEST_F(ShelfTool, CheckNamesTheDamagedMemberAndReadersRefuseTheShelf)
+{
+    EXPECT_EQ(Tool({"check", Shelf()}).code, 0);
+    const fs::path two = dir / "two";
+    { std::ofstream(two / "Index-fl.cnt", std::ios::binary | std::ios::app) << "x"; }
+    const auto checked = Tool({"check", Shelf()}, false);
+    EXPECT_EQ(checked.code, 1);
+    EXPECT_NE(checked.out.find(two.string() + ": Index-fl.cnt: "), std::string::npos) << checked.out;
+    EXPECT_NE(checked.out.find("member 3: " + (dir / "three").string() + "\nsound: "), std::string::npos)
+        << checked.out;
+    const auto read = Tool({"contents", Shelf()});
+    EXPECT_EQ(read.code, 4);
+    EXPECT_NE(read.out.find(two.string() + ": Index-fl.cnt: "), std::string::npos) << read.out;
+}
+
+TEST_F(ShelfTool, ShelfListNamesEachMembersState)
+{
+    const auto listed = Tool({"shelf", "list", dir.path().string()});
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_NE(listed.out.find("1\tone\t"), std::string::npos);
+    EXPECT_NE(listed.out.find("\tok\n3\tthree\t"), std::string::npos) << listed.out;
+    fs::remove_all(dir / "three");
+    const auto missing = Tool({"shelf", "list", dir.path().string()});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.out.find("the member folder is missing"), std::string::npos) << missing.out;
+    EXPECT_EQ(Tool({"shelf", "reorder", dir.path().string()}).code, 2);
+}
+
+} // namespace
+} // namespace vesk

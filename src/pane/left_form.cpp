@@ -137,8 +137,15 @@ void CLeftForm::CreateOptionControls()
     m_scopeLabel->setObjectName(QStringLiteral("scopeLabel"));
     QPalette red = m_scopeLabel->palette();
     red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    // Greyed while "全範囲" is the scope instead.
+    red.setColor(QPalette::Disabled, QPalette::WindowText, QColor(160, 160, 160));
     m_scopeLabel->setPalette(red);
     m_controls[ctl::ScopeLabel] = m_scopeLabel;
+
+    m_wholeScope = new QCheckBox(QStringLiteral("全範囲"), this);
+    m_wholeScope->setObjectName(QStringLiteral("wholeScope"));
+    m_wholeScope->setToolTip(QStringLiteral("目録のすべての類別を検索します"));
+    m_controls[ctl::WholeScope] = m_wholeScope;
 }
 
 void CLeftForm::CreatePagingControls()
@@ -195,6 +202,7 @@ void CLeftForm::ConnectCommands()
 {
     connect(m_searchButton, &QPushButton::clicked, this, &CLeftForm::OnSearch);
     connect(m_targetGroup, &QButtonGroup::idClicked, this, &CLeftForm::OnTarget);
+    connect(m_wholeScope, &QCheckBox::toggled, this, [this](bool whole) { m_scopeLabel->setEnabled(!whole); });
     connect(m_treeContents, &QTreeWidget::itemSelectionChanged, this, &CLeftForm::OnSelChangedContents);
     connect(m_listResults, &QTreeWidget::itemSelectionChanged, this, [this] {
         // Only a row becoming selected shows a page; losing the selection

@@ -86,6 +86,11 @@ public:
     void ShowInitialScope();
     // The tree's selection changed: scope, path, and for a volume its first page.
     void OnSelChangedContents();
+    // The box "全範囲" beside the scope: while it is checked a search keeps
+    // the pages of every category, whatever the tree's selection (which
+    // still names the scope the box goes back to, greyed meanwhile).
+    bool WholeCorpusScope() const;
+    void SetWholeCorpusScope(bool whole);
     // Shows page `page` of the volume at record (its first page when
     // useFirstPage is 1) through "windows.html". False when nothing was shown.
     bool ShowDocumentPage(int record, int useFirstPage, int page);
@@ -190,6 +195,9 @@ private:
     void ConnectCommands();
     void WatchKeys();
     void ClearFolderState();
+    // Fills m_vecResults from the hit arrays for the scope in force (the
+    // whole corpus or the tree's record) and returns the number of places.
+    std::int32_t BuildScopedResults();
 
     std::filesystem::path m_dataFolder;
     PrivateTempFolder m_pageFolder;
@@ -197,6 +205,7 @@ private:
 
     QTabWidget* m_tabPane = nullptr;
     QLabel* m_scopeLabel = nullptr;
+    QCheckBox* m_wholeScope = nullptr;
     QGroupBox* m_andOrFrame = nullptr;
     QPushButton* m_searchButton = nullptr;
     CContentsTree* m_treeContents = nullptr;

@@ -4,7 +4,9 @@
 #include "pane/contents_tree.h"
 #include "pane/left_form.h"
 #include "pane/page_file.h"
+#include "results/results.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -70,6 +72,32 @@ void CLeftForm::OnSelChangedContents()
         m_pageSlider->setValue(first);
     }
     UpdatePageIndicator();
+}
+
+bool CLeftForm::WholeCorpusScope() const
+{
+    return m_wholeScope->isChecked();
+}
+
+void CLeftForm::SetWholeCorpusScope(bool whole)
+{
+    m_wholeScope->setChecked(whole);
+}
+
+std::int32_t CLeftForm::BuildScopedResults()
+{
+    if (WholeCorpusScope()) {
+        const std::int32_t places = BuildResultsInCategories(AllCategories(*m_contents.m_pRootNode), m_arrHitPages,
+                                                             m_arrHitCounts, m_vecResults);
+        m_arrHitPages.clear();
+        m_arrHitCounts.clear();
+        return places;
+    }
+    // Without contents the scope record matches no node and nothing is kept.
+    const ContentsNodeTag* scope = m_nScopeRecord < m_contents.m_nRecordCount
+                                       ? FindRecordNode(m_contents.m_pRootNode.get(), m_contents.Record(m_nScopeRecord))
+                                       : nullptr;
+    return BuildResults(scope);
 }
 
 bool CLeftForm::ShowDocumentPage(int record, int useFirstPage, int page)

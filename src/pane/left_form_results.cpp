@@ -145,6 +145,7 @@ void CLeftForm::SearchInScope(int record)
     QTreeWidgetItem* item = m_treeContents->ItemOfRecord(record);
     if (!item)
         return;
+    SetWholeCorpusScope(false); // the record is the scope now
     m_treeContents->setCurrentItem(item);
     if (m_nScopeRecord != record)
         OnSelChangedContents(); // the item was chosen already: no selection change came

@@ -93,7 +93,7 @@ void CLeftForm::OnSearch()
     m_strKeyword = KeywordFromText(*typed);
     const QString typedKeyword = *typed;
 
-    if (m_nScopeRecord == 0) {
+    if (m_nScopeRecord == 0 && !WholeCorpusScope()) {
         ShowMessageBox(this, kMessageNoScope);
     } else if (m_strKeyword.empty()) {
         m_strKeyword = previousKeyword;
@@ -117,11 +117,6 @@ void CLeftForm::OnSearch()
             m_strExcluded = query.exclude;
         }
         m_listResults->clear();
-        // Without contents the scope record matches no node and nothing is kept.
-        const ContentsNodeTag* scope =
-            m_nScopeRecord < m_contents.m_nRecordCount
-                ? FindRecordNode(m_contents.m_pRootNode.get(), m_contents.Record(m_nScopeRecord))
-                : nullptr;
         if (accepted) {
             m_arrHitPages = m_index.m_arrPages;
             m_arrHitCounts = m_index.m_arrCounts;
@@ -129,7 +124,7 @@ void CLeftForm::OnSearch()
             m_arrHitPages.clear();
             m_arrHitCounts.clear();
         }
-        const std::int32_t places = BuildResults(scope);
+        const std::int32_t places = BuildScopedResults();
         const auto records = static_cast<std::int32_t>(m_vecResults.size());
         m_nResultPages = ResultPageCount(records);
         m_summary->setText(QString());

@@ -33,6 +33,9 @@ void SearchTab(const PaneLayoutInput& in, std::vector<ControlPlacement>& out)
     out.push_back(Place(ctl::TargetNotes, 189, 160, 60, 20));
     out.push_back(Place(ctl::ScopeFrame, 5, 190, w - 10, 40));
     out.push_back(Place(ctl::ScopeLabel, 10, 205, w - 30, 20));
+    // On the scope frame's title row, at its right end: the frame's label
+    // and path keep their places.
+    out.push_back(Place(ctl::WholeScope, w - 85, 190, 72, 15));
     out.push_back(Place(ctl::Summary, 5, 235, w - 15, 15));
 
     // The paging row sits at the bottom while there are result pages;
@@ -57,7 +60,8 @@ void ContentsTab(const PaneLayoutInput& in, std::vector<ControlPlacement>& out)
                    ctl::KeywordEdit, ctl::And, ctl::Or, ctl::TargetWhole, ctl::TargetMain,
                    ctl::TargetNotes, ctl::Prompt, ctl::Summary, ctl::ScopeLabel,
                    ctl::ListPageTotal, ctl::Separator, ctl::KeywordBox, ctl::Variant,
-                   ctl::PrevListPage, ctl::NextListPage, ctl::ListPageBox, ctl::ResultList})
+                   ctl::PrevListPage, ctl::NextListPage, ctl::ListPageBox, ctl::ResultList,
+                   ctl::WholeScope})
         out.push_back(Hide(id));
     out.push_back(Place(ctl::ContentsTree, 5, 26, in.width - 10, in.height - 30));
 }

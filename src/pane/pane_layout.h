@@ -31,6 +31,8 @@ inline constexpr int ListPageBox = 1058;
 inline constexpr int ListPageTotal = 1059;
 inline constexpr int Variant = 1061;
 inline constexpr int Separator = 1062;
+// Added beside the scope: the whole corpus as the scope.
+inline constexpr int WholeScope = 1070;
 } // namespace ctl
 
 struct PaneRect {

@@ -83,17 +83,24 @@ public:
 
     const ContentsNodeTag* Find(std::uint32_t number) const
     {
+        const std::size_t i = FindPlace(number);
+        return i < m_nodes.size() ? m_nodes[i] : nullptr;
+    }
+
+    // The place in adding order of the node Find gives; Size() when none.
+    std::size_t FindPlace(std::uint32_t number) const
+    {
         if (!m_bOrdered) {
-            for (const ContentsNodeTag* node : m_nodes)
-                if (node->ContainsPage(number))
-                    return node;
-            return nullptr;
+            for (std::size_t i = 0; i < m_nodes.size(); ++i)
+                if (m_nodes[i]->ContainsPage(number))
+                    return i;
+            return m_nodes.size();
         }
         const auto after = std::upper_bound(m_firsts.begin(), m_firsts.end(), number);
         if (after == m_firsts.begin())
-            return nullptr;
+            return m_nodes.size();
         const auto i = static_cast<std::size_t>(after - m_firsts.begin()) - 1;
-        return number <= m_lasts[i] ? m_nodes[i] : nullptr;
+        return number <= m_lasts[i] ? i : m_nodes.size();
     }
 
 private:
@@ -166,6 +173,81 @@ std::int32_t BuildResults(const ContentsNodeTag* scope, std::span<const std::uin
         record.nCount = counts[k.index];
     }
     return static_cast<std::int32_t>(places);
+}
+
+std::int32_t BuildResultsInCategories(std::span<const ContentsNodeTag* const> categories,
+                                     std::span<const std::uint32_t> pages, std::span<const std::uint32_t> counts,
+                                     std::vector<SearchNodeTag>& results)
+{
+    results.clear();
+    // Each category names its pages' works and volumes through its own
+    // finders, as a category scope does.
+    struct Category {
+        const ContentsNodeTag* node;
+        RangeFinder titles, volumes;
+    };
+    std::vector<Category> named;
+    named.reserve(categories.size());
+    RangeFinder holders;
+    for (const ContentsNodeTag* node : categories) {
+        if (!node)
+            continue;
+        Category& category = named.emplace_back();
+        category.node = node;
+        for (const auto& child : node->children) {
+            category.titles.Add(child.get());
+            for (const auto& grandchild : child->children)
+                category.volumes.Add(grandchild.get());
+        }
+        holders.Add(node);
+    }
+    struct Kept {
+        std::uint32_t pageNo;
+        std::uint32_t page;
+        std::size_t index;
+        const Category* category;
+        const ContentsNodeTag* volume;
+    };
+    std::vector<Kept> kept;
+    std::uint32_t places = 0;
+    const std::size_t n = std::min(pages.size(), counts.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t number = pages[i] + 1;
+        const std::size_t place = holders.FindPlace(number);
+        if (place >= named.size())
+            continue;
+        const Category& category = named[place];
+        places += counts[i];
+        const ContentsNodeTag* volume = category.volumes.Find(number);
+        const std::uint32_t pageNo =
+            volume ? pages[i] + volume->curFileName + 1 - static_cast<std::uint32_t>(volume->docID) : 0;
+        kept.push_back({pageNo, pages[i], i, &category, volume});
+    }
+    std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
+        return a.pageNo != b.pageNo ? a.pageNo < b.pageNo : a.page < b.page;
+    });
+    results.reserve(kept.size());
+    for (const Kept& k : kept) {
+        SearchNodeTag& record = results.emplace_back();
+        record.strCategory = k.category->node->name;
+        record.strTitle = NameOf(k.category->titles.Find(k.page + 1));
+        if (k.volume) {
+            record.strVolume = k.volume->name;
+            record.nPageNo = k.pageNo;
+        }
+        record.nPageID = k.page;
+        record.nCount = counts[k.index];
+    }
+    return static_cast<std::int32_t>(places);
+}
+
+std::vector<const ContentsNodeTag*> AllCategories(const ContentsNodeTag& root)
+{
+    std::vector<const ContentsNodeTag*> categories;
+    categories.reserve(root.children.size());
+    for (const auto& child : root.children)
+        categories.push_back(child.get());
+    return categories;
 }
 
 std::int32_t ResultPageCount(std::int32_t records)

@@ -21,6 +21,17 @@ inline constexpr std::int32_t kResultsPerListPage = 100;
 std::int32_t BuildResults(const ContentsNodeTag* scope, std::span<const std::uint32_t> pages,
                           std::span<const std::uint32_t> counts, std::vector<SearchNodeTag>& results);
 
+// The scope made of whole categories (level-1 nodes): every page that one of
+// them holds, named within the first of them that holds it as BuildResults
+// names it for that category, in BuildResults' order. Pages no category
+// holds are left out. The whole corpus is the root's children.
+std::int32_t BuildResultsInCategories(std::span<const ContentsNodeTag* const> categories,
+                                     std::span<const std::uint32_t> pages, std::span<const std::uint32_t> counts,
+                                     std::vector<SearchNodeTag>& results);
+
+// The categories of the whole corpus: the root's children, in tree order.
+std::vector<const ContentsNodeTag*> AllCategories(const ContentsNodeTag& root);
+
 // Fills one record for page as BuildResults would with scope (without the
 // range test); used for a page taken outside any scope.
 SearchNodeTag MakeResultRecord(const ContentsNodeTag& scope, std::uint32_t page, std::uint32_t count);

@@ -7,7 +7,9 @@
 #include "pane/keyword_box.h"
 #include "ui/message_box.h"
 
+#include <QCheckBox>
 #include <QFile>
+#include <QRadioButton>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -122,6 +124,56 @@ private slots:
         QCOMPARE(pane.form->m_vecResults.front().strTitle, u"書");
     }
 
+    // "全範囲" on the scope frame: a search keeps the pages of every
+    // category, each named within its own; the tree and the path stay as
+    // they were (the path greyed while the box holds); a search in a record's
+    // scope, as a double-click in the concordance's distribution asks,
+    // takes the box off again.
+    void wholeCorpusScopeSearchesEveryCategory()
+    {
+        PaneUnderTest pane(m_data.path().toStdString());
+        pane.form->SetCurrentTab(1);
+        auto* whole = static_cast<QCheckBox*>(pane.Control(ctl::WholeScope));
+        QWidget* label = pane.Control(ctl::ScopeLabel);
+        QVERIFY(whole && whole->isVisible() && !whole->isChecked());
+        QVERIFY(pane.Control(ctl::ScopeFrame)->geometry().contains(whole->geometry()));
+        QVERIFY(!whole->geometry().intersects(label->geometry()));
+        QVERIFY(whole->width() >= whole->sizeHint().width());
+
+        static_cast<QRadioButton*>(pane.Control(ctl::Or))->setChecked(true);
+        pane.form->KeywordBox()->setText(QStringLiteral("明月 清風"));
+        pane.form->OnSearch();
+        QCOMPARE(Summary(pane), QStringLiteral("全部で 250 頁で、251 箇所でした。"));  // 經 only
+
+        QTest::mouseClick(whole, Qt::LeftButton, {}, QPoint(8, whole->height() / 2));
+        QVERIFY(pane.form->WholeCorpusScope());
+        QVERIFY(!label->isEnabled());
+        QCOMPARE(ScopeLabel(pane), QStringLiteral("經"));
+        pane.form->OnSearch();
+        QCOMPARE(Summary(pane), QStringLiteral("全部で 290 頁で、291 箇所でした。"));
+        QCOMPARE(pane.form->m_nResultPages, 3);
+        int inShi = 0;
+        for (const vesk::SearchNodeTag& record : pane.form->m_vecResults) {
+            if (record.strCategory != u"史")
+                continue;
+            ++inShi;
+            QVERIFY(record.strTitle == u"記" && record.strVolume == u"卷三");
+            QVERIFY(record.nPageNo >= 5 && record.nPageNo <= 44);
+        }
+        QCOMPARE(inShi, 40);
+        // The tree shows what it showed: its two categories at the top.
+        vesk::CContentsTree* tree = pane.form->ContentsTree();
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("經"));
+        QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("史"));
+
+        pane.form->SearchInScope(9);
+        QVERIFY(!pane.form->WholeCorpusScope());
+        QVERIFY(label->isEnabled());
+        QCOMPARE(ScopeLabel(pane), QStringLiteral("史\\記\\卷三"));
+        QCOMPARE(Summary(pane), QStringLiteral("全部で 40 頁で、40 箇所でした。"));
+    }
+
     void choosingAVolumeShowsItsFirstPage()
     {
         PaneUnderTest pane(m_data.path().toStdString());
@@ -188,6 +240,11 @@ private slots:
         pane.form->OnSearch();
         QCOMPARE(Summary(pane), QStringLiteral("全部で 0 頁で、0 箇所でした。"));
         QCOMPARE(pane.form->m_nResultPages, 0);
+        QCOMPARE(m_messages.size(), 1);
+        // Nor over the whole corpus: there are no categories.
+        pane.form->SetWholeCorpusScope(true);
+        pane.form->OnSearch();
+        QCOMPARE(Summary(pane), QStringLiteral("全部で 0 頁で、0 箇所でした。"));
         QCOMPARE(m_messages.size(), 1);
     }
 

@@ -79,7 +79,7 @@ private slots:
         const auto layout = ComputePaneLayout({260, 700, 0, 3, 32, 32});
         QCOMPARE(RectOf(layout, ctl::ContentsTree), (PaneRect{5, 26, 250, 670}));
         for (int id : {ctl::ResultList, ctl::KeywordBox, ctl::PrevListPage, ctl::NextListPage,
-                       ctl::ListPageBox, ctl::Variant, ctl::Separator, ctl::SearchButton})
+                       ctl::ListPageBox, ctl::Variant, ctl::Separator, ctl::SearchButton, ctl::WholeScope})
             QVERIFY2(!Shown(layout, id), qPrintable(QString::number(id)));
     }
 

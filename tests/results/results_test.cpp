@@ -77,6 +77,57 @@ TEST_F(Results, NarrowerScopesDropPagesOutsideTheirRange)
     EXPECT_TRUE(records.empty());
 }
 
+// Several categories: each page named within the category holding it, as
+// that category's own scope names it, all in one page-number order; a page
+// outside every category is left out, and a page two categories hold is
+// kept once, in the first.
+TEST_F(Results, CategoriesTogetherAreTheirScopesMergedInOrder)
+{
+    ContentsNodeTag* second = Add(m_root, u"史", 1, 11, 4, 1);
+    Add(*Add(*second, u"記", 2, 11, 4, 1), u"本紀", 3, 11, 4, 1);
+    std::vector<std::uint32_t> pages = m_pages, counts = m_counts;
+    for (std::uint32_t page : {12u, 10u}) {
+        pages.push_back(page);
+        counts.push_back(10);
+    }
+    std::vector<SearchNodeTag> first, other, expected, records;
+    const std::int32_t places =
+        BuildResults(m_category, pages, counts, first) + BuildResults(second, pages, counts, other);
+    expected = first;
+    expected.insert(expected.end(), other.begin(), other.end());
+    std::stable_sort(expected.begin(), expected.end(), [](const SearchNodeTag& a, const SearchNodeTag& b) {
+        return a.nPageNo != b.nPageNo ? a.nPageNo < b.nPageNo : a.nPageID < b.nPageID;
+    });
+    EXPECT_EQ(BuildResultsInCategories(AllCategories(m_root), pages, counts, records), places);
+    EXPECT_EQ(places, 2 + 3 + 4 + 5 + 6 + 10 + 10); // page id 42 lies in no category
+    ASSERT_EQ(records.size(), expected.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records[i].nPageID, expected[i].nPageID);
+        EXPECT_EQ(records[i].nPageNo, expected[i].nPageNo);
+        EXPECT_EQ(records[i].nCount, expected[i].nCount);
+        EXPECT_EQ(records[i].strCategory, expected[i].strCategory);
+        EXPECT_EQ(records[i].strTitle, expected[i].strTitle);
+        EXPECT_EQ(records[i].strVolume, expected[i].strVolume);
+    }
+    EXPECT_EQ(records[0].strCategory, u"類");  // page 1 of 巻一 before page 1 of 本紀
+    EXPECT_EQ(records[1].strCategory, u"類");
+    EXPECT_EQ(records[2].strCategory, u"史");
+    EXPECT_EQ(records[2].strVolume, u"本紀");
+
+    // Overlapping categories: the page counts once, in the first one listed.
+    second->docID = 9;
+    second->docNo = 6;
+    const std::vector<const ContentsNodeTag*> both = {second, m_category};
+    EXPECT_EQ(BuildResultsInCategories(both, pages, counts, records), places);
+    ASSERT_EQ(records.size(), expected.size());
+    for (const SearchNodeTag& record : records)
+        EXPECT_EQ(record.strCategory, record.nPageID == 8 || record.nPageID >= 10 ? u"史" : u"類") << record.nPageID;
+
+    EXPECT_EQ(BuildResultsInCategories({}, pages, counts, records), 0);
+    EXPECT_TRUE(records.empty());
+}
+
 TEST(ResultPages, HundredRecordsPerListPage)
 {
     const std::pair<std::int32_t, std::int32_t> cases[] = {{0, 0}, {1, 1}, {100, 1}, {101, 2}, {250, 3}};

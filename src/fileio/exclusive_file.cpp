@@ -30,7 +30,14 @@ std::string UniqueSuffix()
     return text;
 }
 
+std::atomic<int> g_folderSyncFault{0};
+
 } // namespace
+
+void SetFolderSyncFault(int code)
+{
+    g_folderSyncFault = code;
+}
 
 int CreateExclusive(const std::filesystem::path& path, std::string& error)
 {
@@ -63,7 +70,10 @@ bool SyncFolder(const std::filesystem::path& folder, std::string& error)
         error = Describe(folder, "cannot open the folder", errno);
         return false;
     }
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL; // some file systems cannot sync folders
+    const int fault = g_folderSyncFault.load();
+    if (fault != 0)
+        errno = fault;
+    const bool synced = (fault == 0 && ::fsync(fd) == 0) || errno == EINVAL; // some file systems cannot sync folders
     const int code = errno;
     ::close(fd);
     if (!synced)

@@ -23,8 +23,17 @@ int CreateExclusive(const std::filesystem::path& path, std::string& error);
 // it leads to); a missing path is fine. False with error set otherwise.
 bool RemoveLeftover(const std::filesystem::path& path, std::string& error);
 
-// fsync of a folder, so that renames and removals in it are on disk.
+// fsync of a folder, so that renames and removals in it are on disk. The
+// one rule for every writer (AtomicFile, StagedFolder, the tools' saved
+// files, the reader's bookmarks): a folder that cannot be opened or synced
+// fails the write that needed it, with error naming the folder, even though
+// the new name may already be in place; a file system that cannot sync
+// folders at all (EINVAL) counts as synced.
 bool SyncFolder(const std::filesystem::path& folder, std::string& error);
+
+// Makes every SyncFolder after it fail with errno code (0: sync again), so
+// that tests can show what each writer does when the folder's sync fails.
+void SetFolderSyncFault(int code);
 
 // Writes all of bytes to fd at its current offset (retrying short writes).
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes);

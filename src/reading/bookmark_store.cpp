@@ -1,5 +1,6 @@
 #include "reading/bookmark_store.h"
 
+#include "fileio/exclusive_file.h"
 #include "fileio/own_file.h"
 
 #include <QCryptographicHash>
@@ -10,13 +11,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 namespace vesk {
@@ -87,16 +86,6 @@ QString Parse(const QByteArray& bytes, std::vector<BookmarkTag>& bookmarks)
         bookmarks.push_back(std::move(*bookmark));
     }
     return {};
-}
-
-// The rename that QSaveFile made lasts only once the folder is on disk too.
-bool SyncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
 }
 
 void SetProblem(QString* problem, const QString& text)
@@ -185,13 +174,11 @@ bool CBookmarkStore::Save(QString* problem) const
                            {QStringLiteral("dataFolder"), m_strDataFolder},
                            {QStringLiteral("bookmarks"), bookmarks}};
     const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    QSaveFile file(m_strFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        SetProblem(problem, QStringLiteral("%1: %2").arg(m_strFile, file.errorString()));
-        return false;
-    }
-    if (!SyncFolder(info.absolutePath())) {
-        SetProblem(problem, QStringLiteral("%1: the folder could not be synced").arg(info.absolutePath()));
+    std::string error;
+    if (!fileio::WriteFileAtomically(QFile::encodeName(m_strFile).toStdString(),
+                                     std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                                     error)) {
+        SetProblem(problem, QString::fromStdString(error));
         return false;
     }
     return true;

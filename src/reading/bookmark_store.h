@@ -6,9 +6,9 @@
 //     "bookmarks": [ { "path": ["經", "論語", "全一卷"], "page": 3,
 //                      "note": "...", "record": 5, "added": "2026-12-11T01:02:03" } ] }
 //
-// Saving writes a new file beside the old one and renames it over it
-// (QSaveFile), then syncs the folder, so a crash while saving leaves the
-// earlier bookmarks whole. A file that cannot be read as bookmarks is moved
+// Saving writes a new file beside the old one and renames it over it, then
+// syncs the folder (fileio::WriteFileAtomically), so a crash while saving
+// leaves the earlier bookmarks whole. A file that cannot be read as bookmarks is moved
 // aside (".damaged-<time>"), never overwritten. It is read without blocking
 // and without following a symlink, and only when it is a regular file of at
 // most kMaxBookmarkFileBytes; anything else (a FIFO, a link, a device, a huge

@@ -1,5 +1,7 @@
 #include "common/saved_file.h"
 
+#include "fileio/exclusive_file.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,19 +16,7 @@ namespace fs = std::filesystem;
 
 bool WriteAll(int fd, std::string_view bytes)
 {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return fileio::WriteAll(fd, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
 }
 
 bool Fail(const fs::path& path, int error, std::string& message)
@@ -66,16 +56,6 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
-// The folder's entry for the new name reaches the disk too.
-void SyncFolder(const fs::path& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 bool WriteBesideAndRename(const fs::path& path, const fs::path& target, mode_t mode, std::string_view bytes,
                           std::string& error)
 {
@@ -97,7 +77,12 @@ bool WriteBesideAndRename(const fs::path& path, const fs::path& target, mode_t m
         ::unlink(temp.c_str());
         return Fail(path, failure, error);
     }
-    SyncFolder(folder);
+    // The folder's entry for the new name must reach the disk too.
+    std::string why;
+    if (!fileio::SyncFolder(folder, why)) {
+        error = "cannot write " + path.string() + ": " + why;
+        return false;
+    }
     return true;
 }
 

@@ -11,9 +11,9 @@
 #include "builder/source_build.h"
 #include "datafolder/folder_generation.h"
 #include "datafolder/import_mark.h"
+#include "fileio/staged_folder.h"
 #include "import/earlier_import.h"
 #include "import/import_options.h"
-#include "import/staged_folder.h"
 
 #include <chrono>
 #include <tuple>
@@ -29,9 +29,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace vesk::import;
+using vesk::fileio::StagedFolder;
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+
+// The output folders are written as ".NAME.import-XXXXXX" beside their names.
+constexpr const char* kStagingTag = "import";
+constexpr const char* kNotEmptyHint = "--force replaces an earlier import";
 
 // Temporary folders and the final names they stand for: messages name the
 // output, never a temporary folder that is gone by the time they are read.
@@ -230,7 +235,7 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
 
-    StagedFolder source, data;
+    StagedFolder source(kStagingTag, kNotEmptyHint), data(kStagingTag, kNotEmptyHint);
     for (auto [folder, target, part] : {std::tuple(&source, &line.sourceOut, "source"),
                                         std::tuple(&data, line.dataOut ? &*line.dataOut : nullptr, "data")}) {
         if (!target)

@@ -1,10 +1,10 @@
 #include "import/source_corpus_writer.h"
 
 #include "builder/utf8_text.h"
+#include "fileio/exclusive_file.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace vesk::import {
@@ -23,24 +23,13 @@ std::string Numbered(char prefix, int n)
 
 bool WriteNewFile(const fs::path& path, std::string_view bytes, std::string& error)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = path.string() + ": cannot create: " + std::strerror(errno);
+    const int fd = fileio::CreateExclusive(path, error);
+    if (fd < 0)
         return false;
-    }
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = path.string() + ": cannot write: " + std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    if (::close(fd) != 0) {
-        error = path.string() + ": cannot write: " + std::strerror(errno);
+    const bool written = fileio::WriteAll(fd, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    const int code = errno;
+    if (::close(fd) != 0 || !written) {
+        error = path.string() + ": cannot write: " + std::strerror(written ? errno : code);
         return false;
     }
     return true;

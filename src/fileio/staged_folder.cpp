@@ -1,4 +1,6 @@
-#include "import/staged_folder.h"
+#include "fileio/staged_folder.h"
+
+#include "fileio/exclusive_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,32 +10,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vesk::import {
+namespace vesk::fileio {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string TempPrefix(const fs::path& target)
+std::string TempPrefix(const fs::path& target, std::string_view tag)
 {
-    return "." + target.filename().string() + ".import-";
+    std::string prefix(".");
+    prefix.append(target.filename().string()).append(".").append(tag).append("-");
+    return prefix;
 }
 
-bool SyncFolder(const fs::path& folder)
+fs::path ParentOf(const fs::path& target)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    return target.parent_path().empty() ? fs::path(".") : target.parent_path();
 }
 
 } // namespace
 
-void RemoveStaleTemporaries(const fs::path& target)
+void RemoveStaleTemporaries(const fs::path& target, std::string_view tag)
 {
-    const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    const std::string prefix = TempPrefix(target);
+    const fs::path parent = ParentOf(target);
+    const std::string prefix = TempPrefix(target, tag);
     std::error_code ec;
     for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->path().filename().string().starts_with(prefix) || !it->is_directory(ec) || it->is_symlink(ec))
@@ -49,14 +48,17 @@ void RemoveStaleTemporaries(const fs::path& target)
     }
 }
 
+StagedFolder::StagedFolder(std::string tag, std::string notEmptyHint)
+    : m_tag(std::move(tag)), m_notEmptyHint(std::move(notEmptyHint))
+{
+}
+
 StagedFolder::~StagedFolder()
 {
     if (!m_committed)
         Abandon();
     if (m_lockFd >= 0)
         ::close(m_lockFd);
-    if (m_targetFd >= 0)
-        ::close(m_targetFd);
 }
 
 StagedFolder::Outcome StagedFolder::Prepare(const fs::path& target, bool replace, const ReplaceableFn& replaceable,
@@ -75,7 +77,7 @@ StagedFolder::Outcome StagedFolder::Prepare(const fs::path& target, bool replace
         error = m_target.string() + " exists and is not a folder";
         return Outcome::refused;
     }
-    // The final name is locked before anything else: a second import to it
+    // The final name is locked before anything else: a second writer of it
     // is turned away here, before it does any work.
     if (!fs::exists(status)) {
         if (::mkdir(m_target.c_str(), 0755) == 0)
@@ -85,20 +87,14 @@ StagedFolder::Outcome StagedFolder::Prepare(const fs::path& target, bool replace
             return Outcome::failed;
         }
     }
-    m_targetFd = ::open(m_target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (m_targetFd < 0) {
-        error = m_target.string() + ": cannot open the folder: " + std::strerror(errno);
-        m_madeTarget = false;
-        return Outcome::failed;
-    }
-    if (::flock(m_targetFd, LOCK_EX | LOCK_NB) != 0) {
-        error = m_target.string() + " is being written by another import or build; try again when it has finished";
-        m_madeTarget = false;  // the other writer's folder now
+    if (!m_targetLock.Acquire(m_target, error)) {
+        m_madeTarget = false;  // another writer's folder now, or none to remove
         return Outcome::failed;
     }
     if (!fs::is_empty(m_target, ec)) {
         if (!replace) {
-            error = m_target.string() + " is not empty (--force replaces an earlier import)";
+            error = m_target.string() + " is not empty" +
+                    (m_notEmptyHint.empty() ? std::string() : " (" + m_notEmptyHint + ")");
             return Outcome::refused;
         }
         std::string why;
@@ -108,9 +104,8 @@ StagedFolder::Outcome StagedFolder::Prepare(const fs::path& target, bool replace
         }
         m_exchange = true;
     }
-    RemoveStaleTemporaries(m_target);
-    const fs::path parent = m_target.parent_path().empty() ? fs::path(".") : m_target.parent_path();
-    std::string pattern = (parent / (TempPrefix(m_target) + "XXXXXX")).string();
+    RemoveStaleTemporaries(m_target, m_tag);
+    std::string pattern = (ParentOf(m_target) / (TempPrefix(m_target, m_tag) + "XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) {
         error = m_target.string() + ": cannot create a folder beside it: " + std::strerror(errno);
         return Outcome::failed;
@@ -136,7 +131,7 @@ bool StagedFolder::Commit(std::string& error)
             error = m_target.string() + ": cannot replace it: " + std::strerror(errno);
             return false;
         }
-        // The temporary name now holds the earlier import.
+        // The temporary name now holds the earlier folder.
         std::error_code ec;
         fs::remove_all(m_temp, ec);
     } else if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
@@ -144,8 +139,8 @@ bool StagedFolder::Commit(std::string& error)
         return false;
     }
     m_committed = true;
-    SyncFolder(m_target.parent_path().empty() ? fs::path(".") : m_target.parent_path());
-    return true;
+    // In place now; whether the rename itself is on disk is the folder's sync.
+    return SyncFolder(ParentOf(m_target), error);
 }
 
 void StagedFolder::Abandon()
@@ -158,11 +153,11 @@ void StagedFolder::Abandon()
             fs::remove_all(m_temp, ec);  // once more past an entry that failed
         m_temp.clear();
     }
-    // A final folder this import made is still empty: it goes too.
+    // A final folder this writer made is still empty: it goes too.
     if (m_madeTarget) {
         ::rmdir(m_target.c_str());
         m_madeTarget = false;
     }
 }
 
-} // namespace vesk::import
+} // namespace vesk::fileio

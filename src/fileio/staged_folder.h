@@ -2,23 +2,28 @@
 // A folder written under a temporary name beside its final place and put
 // there in one step, so that nothing under the final name is ever half
 // written:
-//   - Prepare locks the final name first (flock on the folder, made empty
-//     when it is missing), so a second writer of the same name is turned
-//     away at once; the lock is held until the program ends;
-//   - the temporary folder ".NAME.import-XXXXXX" is made by mkdtemp (new,
-//     never through a link) and locked (flock) while its import runs;
+//   - Prepare locks the final name first (FolderLock: flock on the folder,
+//     made empty when it is missing), so a second writer of the same name is
+//     turned away at once; the lock is held while the object lives;
+//   - the temporary folder ".NAME.<tag>-XXXXXX" is made by mkdtemp (new,
+//     never through a link) and locked (flock) while it is written; the tag
+//     says which program writes it ("import");
 //   - Commit flushes the file system, then renames it onto the final name:
-//     a missing or empty folder is replaced by rename(2), an earlier import
-//     (with --force) by one exchange (renameat2 RENAME_EXCHANGE), after
-//     which the old folder is removed;
+//     a missing or empty folder is replaced by rename(2), an earlier folder
+//     (when the caller allows it) by one exchange (renameat2
+//     RENAME_EXCHANGE), after which the old folder is removed; the parent
+//     folder is then synced (SyncFolder's rule: a failure fails Commit);
 //   - Abandon removes it, and the final folder when Prepare made it;
-//     temporary folders that an interrupted import left behind (no longer
-//     locked) are removed by the next import to the same name.
+//     temporary folders that an interrupted writer left behind (no longer
+//     locked) are removed by the next writer of the same name.
+#include "fileio/folder_lock.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
-namespace vesk::import {
+namespace vesk::fileio {
 
 class StagedFolder {
 public:
@@ -26,7 +31,10 @@ public:
     // Whether the folder at the final place may be replaced; false with why.
     using ReplaceableFn = std::function<bool(const std::filesystem::path&, std::string& why)>;
 
-    StagedFolder() = default;
+    // tag names the temporary folders; notEmptyHint follows "NAME is not
+    // empty" in parentheses when the final folder holds something and may
+    // not be replaced (the writer's option that would replace it).
+    explicit StagedFolder(std::string tag, std::string notEmptyHint = {});
     StagedFolder(const StagedFolder&) = delete;
     StagedFolder& operator=(const StagedFolder&) = delete;
     ~StagedFolder();
@@ -45,15 +53,17 @@ public:
     void Abandon();
 
 private:
+    std::string m_tag, m_notEmptyHint;
     std::filesystem::path m_target, m_temp;
-    int m_targetFd = -1;  // the final name's lock
-    int m_lockFd = -1;    // the temporary folder's lock
+    FolderLock m_targetLock;  // the final name's lock
+    int m_lockFd = -1;        // the temporary folder's lock
     bool m_madeTarget = false;
     bool m_exchange = false;
     bool m_committed = false;
 };
 
-// Removes the unlocked temporary folders of earlier imports to target.
-void RemoveStaleTemporaries(const std::filesystem::path& target);
+// Removes the unlocked temporary folders that writers tagged tag left
+// beside target.
+void RemoveStaleTemporaries(const std::filesystem::path& target, std::string_view tag);
 
-} // namespace vesk::import
+} // namespace vesk::fileio

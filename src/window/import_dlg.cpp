@@ -1,5 +1,6 @@
 #include "window/import_dlg.h"
 
+#include "datafolder/import_mark.h"
 #include "ui/app_strings.h"
 
 #include <algorithm>
@@ -279,6 +280,13 @@ void CImportDlg::OnFinished(int exitCode, QProcess::ExitStatus status)
                                                     : m_messages.last();
         m_status->setText(QStringLiteral("取り込めませんでした：") + reason);
     }
+    // An import stopped between putting its two folders in place leaves
+    // them from different imports; the data folder's mark tells.
+    if (!ok && !CompareImportPair(QDir::cleanPath(m_destination->text()).toStdString()).empty())
+        m_status->setText(m_status->text() +
+                          QStringLiteral("なお、このデータフォルダとソース（%1）は別々の取り込みのものです。"
+                                         "もう一度取り込んで下さい。")
+                              .arg(QDir::toNativeSeparators(SourceFolderFor(m_destination->text()))));
     ShowProblems();
     m_open->setEnabled(ok);
     emit Finished(ok);

@@ -136,6 +136,8 @@ TEST_F(KwicStats, ExitCodesAsForSearch)
         {{"kwic", "abc"}, 3},
         {{"kwic", "\xE4\xB8"}, 3}, // not UTF-8
         {{"kwic", "--scope", "99", "不"}, 5},
+        {{"kwic", "--scope", "abc", "不"}, 2}, // a scope is all or a number
+        {{"stats", "--scope", "-1", "不"}, 2},
         {{"kwic", "鳳"}, 0},
         {{"stats", "--level", "0", "不"}, 2},
         {{"stats", "--level", "4", "不"}, 2},

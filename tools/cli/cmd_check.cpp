@@ -7,6 +7,7 @@
 #include "common/standard_output.h"
 #include "datafolder/data_folder_switch.h"
 #include "datafolder/folder_generation.h"
+#include "datafolder/import_mark.h"
 #include "datafolder/optional_files.h"
 #include "engine/index_check.h"
 #include "engine/page_count_index_check.h"
@@ -36,6 +37,11 @@ int CheckDataFolder(const std::filesystem::path& data)
     // and the next build removes them, but they are not damage.
     for (const std::string& leftover : FindWriteLeftovers(data))
         Out().Print("%s: left over from an interrupted build (the next build removes it)\n", leftover.c_str());
+    // A data folder whose import was stopped between putting its source
+    // corpus and itself in place sits beside a source of another import:
+    // each is sound, so this is said, not counted as damage.
+    if (const std::string pair = CompareImportPair(data); !pair.empty())
+        Out().Print("%s\n", pair.c_str());
     // An optional file of another generation is ignored by readers: named,
     // not damage. One that readers use is validated like the rest.
     std::vector<std::string> ignoredOptional;

@@ -45,7 +45,10 @@ int ParseSearchOptions(const Arguments& args, SearchOptions& options, const char
             else
                 return SearchUsage(command, "--target needs whole, main or annot");
         } else if (TakeValue(args, i, "--scope", value, ok)) {
-            if (!ok || value.empty())
+            // A record is named by its number: anything else is a usage
+            // error, not a record that happens to be missing.
+            if (!ok || value.empty() ||
+                (value != "all" && value.find_first_not_of("0123456789") != std::string::npos))
                 return SearchUsage(command, "--scope needs all or a record number");
             options.scope = value;
         } else if (arg == "--or") {

@@ -4,12 +4,29 @@
 #include "import/text_decoding.h"
 
 namespace vesk::import {
+namespace {
+
+// Only blanks: ASCII white space and ideographic spaces (U+3000).
+bool IsBlank(std::string_view text)
+{
+    while (!text.empty()) {
+        if (text.starts_with("\xE3\x80\x80"))
+            text.remove_prefix(3);
+        else if (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r'))
+            text.remove_prefix(1);
+        else
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 const char* const kUsage =
     "usage: vesk-import --from text|tei|kanripo [--build OUT_DATA_DIR] [--category NAME]\n"
     "                   [--encoding ENC] [--page-break REGEX] [--page-chars N]\n"
     "                   [--note-brackets PAIRS] [--keep-lines] [--variants FILE]\n"
-    "                   [--tei-notes omit|annot] [--strict]\n"
+    "                   [--tei-notes omit|annot] [--strict] [--allow-outside-links]\n"
     "                   [--force] [--progress] INPUT... OUT_SOURCE_DIR\n";
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, std::string& problem)
@@ -48,6 +65,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
         } else if (arg == "--category") {
             if (!value(line.import.category))
                 return false;
+            if (IsBlank(line.import.category)) {
+                problem = "--category needs a name that is not blank";
+                return false;
+            }
         } else if (arg == "--encoding") {
             if (!value(line.import.encoding))
                 return false;
@@ -61,6 +82,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
             std::string why;
             if (!PageBreakPattern::Compile(v, line.import.pageBreak, why)) {
                 problem = "--page-break: \"" + v + "\" is not a valid regular expression (" + why + ")";
+                return false;
+            }
+            if (line.import.pageBreak->MatchesEveryLine()) {
+                problem = "--page-break: \"" + v +
+                          "\" matches every line, so every line would become a page of its own";
                 return false;
             }
         } else if (arg == "--page-chars") {
@@ -85,6 +111,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
                 problem = "--note-brackets takes pairs of characters, such as \"（）〔〕\"";
                 return false;
             }
+            for (const BracketPair& pair : line.import.noteBrackets) {
+                if (pair.open == pair.close) {
+                    problem = "--note-brackets: \"" + pair.open + pair.close +
+                              "\" opens and closes with the same character, so an opener cannot be told "
+                              "from a closer; give two different characters";
+                    return false;
+                }
+            }
         } else if (arg == "--strict") {
             line.import.strict = true;
         } else if (arg == "--tei-notes") {
@@ -101,6 +135,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
             if (!value(v))
                 return false;
             line.import.variants = v;
+        } else if (arg == "--allow-outside-links") {
+            line.import.allowOutsideLinks = true;
         } else if (arg == "--force") {
             line.force = true;
         } else if (arg == "--progress") {

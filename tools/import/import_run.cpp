@@ -8,6 +8,7 @@
 #include "import/tei_format.h"
 #include "import/text_decoding.h"
 #include "import/text_format.h"
+#include "builder/source_file.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,19 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A file read whole, when it is a regular file (never blocking on a FIFO
+// or reading a device) of at most kMaxInputFileBytes.
 bool ReadBytes(const fs::path& path, std::string& bytes, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the file";
-        return false;
-    }
-    bytes.clear();
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) {
-        error = "cannot read the file";
+    std::string problem;
+    if (!build::ReadSourceFile(path, kMaxInputFileBytes, bytes, problem)) {
+        error = "the file " + problem;
         return false;
     }
     return true;
@@ -61,8 +56,15 @@ bool ReadDecoded(const fs::path& path, const std::string& encoding, std::string&
         return false;
     }
     if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
-        Fail(problems, "nul-character", 0,
-             "a NUL character in the text (UTF-16 without a byte-order mark? give --encoding)");
+        // Read as UTF-8, the NUL is a byte of the file; converted, only its
+        // line can be named.
+        const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+        const bool asIs = !utf16 && (encoding.empty() || encoding == "utf-8" || encoding == "UTF-8");
+        const std::size_t raw = bytes.find('\0');
+        const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n'));
+        Fail(problems, "nul-character", line,
+             (asIs ? "byte offset " + std::to_string(raw) + ": " : std::string()) +
+                 "a NUL character in the text (UTF-16 without a byte-order mark? give --encoding)");
         return false;
     }
     return true;
@@ -113,7 +115,12 @@ public:
             all.emplace_back();
             depths.push_back(0);
             std::string problem;
-            if (!ScanInput(input, extension, maxDepth, all.back(), depths.back(), problem)) {
+            Problems skipped;
+            const ScanRules rules{extension, maxDepth, m_options.allowOutsideLinks};
+            const bool scanned = ScanInput(input, rules, all.back(), depths.back(), skipped, problem);
+            for (Problem& entry : skipped)
+                Report(std::move(entry));
+            if (!scanned) {
                 Report({Severity::Error, "input-tree", {}, 0, problem});
                 all.back().clear();
             }
@@ -219,7 +226,7 @@ private:
             return file.folders.front();
         if (!m_options.category.empty())
             return m_options.category;
-        return DisplayName(input, !fs::is_directory(input));
+        return DisplayName(InputNamePath(input), !fs::is_directory(input));
     }
 
     bool ImportInput(const fs::path& input, const std::vector<InputFile>& files, int depth, int maxDepth,
@@ -265,7 +272,7 @@ private:
 
     bool ImportTextFile(const fs::path& input, const InputFile& file, int depth, std::string& error)
     {
-        const std::string work = depth == 0 ? DisplayName(input, !fs::is_directory(input)) : file.folders.back();
+        const std::string work = depth == 0 ? DisplayName(InputNamePath(input), !fs::is_directory(input)) : file.folders.back();
         m_writer.Work(work, {file.path.parent_path().string(), 0});
         std::string text;
         VolumeText volume;

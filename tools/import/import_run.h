@@ -36,7 +36,11 @@ struct ImportOptions {
     std::filesystem::path variants;    // copied as yitizi.txt when given
     bool strict = false;               // every warning is an error
     bool teiNotes = false;             // TEI: notes of <back> pointing into the text as annotations
+    bool allowOutsideLinks = false;    // follow links that lead out of an input
 };
+
+// The largest input file read (text and Kanripo files are read whole).
+inline constexpr std::uint64_t kMaxInputFileBytes = std::uint64_t(1) << 30;
 
 inline constexpr std::size_t kMaxReported = 300;
 

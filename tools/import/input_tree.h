@@ -3,6 +3,14 @@
 // that lead to them. Entries are ordered by a leading number when they have
 // one (which is then dropped from the name: "01 學而.txt" is 學而), then by
 // name; hidden entries are passed over, as are files of other kinds.
+//
+// Symbolic links are followed only while they stay inside the input (the
+// rule of vesk-build's source folders): one that leads out of it is an
+// error unless allowed, and a link back to a folder above it is never
+// walked. Entries that cannot be read as files or folders (dangling links,
+// FIFOs, devices, sockets) are passed over with a warning naming each.
+#include "import/import_problems.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,11 +28,26 @@ struct InputFile {
 // else would be left.
 std::string DisplayName(const std::filesystem::path& entry, bool isFile);
 
-// Lists the files ending in extension (".txt", any case) under input (a file
-// or a folder), at most maxDepth folders deep. depth is the deepest level
-// found; every file must lie at that depth. False with error naming the
-// path otherwise, or when there is no such file.
-bool ScanInput(const std::filesystem::path& input, const std::string& extension, int maxDepth,
-               std::vector<InputFile>& files, int& depth, std::string& error);
+// The name an input stands for: its own folder's or file's name, also when
+// it is written "texts/", "texts/." or ".".
+std::filesystem::path InputNamePath(const std::filesystem::path& input);
+
+// What a file system entry is when it is neither a regular file nor a
+// folder ("a FIFO", "a device", ...), for messages; empty for those two.
+std::string SpecialKind(const std::filesystem::path& entry);
+
+struct ScanRules {
+    std::string extension;        // ".txt", any case
+    int maxDepth = 2;             // folders below the input
+    bool allowOutsideLinks = false;
+};
+
+// Lists the files ending in rules.extension under input (a file or a
+// folder), at most rules.maxDepth folders deep. depth is the deepest level
+// found; every file must lie at that depth. Entries passed over or refused
+// are added to skipped (each with its file). False with error naming the
+// path when the tree is uneven or too deep, or holds no such file.
+bool ScanInput(const std::filesystem::path& input, const ScanRules& rules, std::vector<InputFile>& files,
+               int& depth, Problems& skipped, std::string& error);
 
 } // namespace vesk::import

@@ -14,7 +14,9 @@
 #include "fileio/staged_folder.h"
 #include "import/earlier_import.h"
 #include "import/import_options.h"
+#include "import/input_tree.h"
 
+#include <algorithm>
 #include <chrono>
 #include <tuple>
 #include <csignal>
@@ -42,14 +44,57 @@ constexpr const char* kNotEmptyHint = "--force replaces an earlier import";
 // output, never a temporary folder that is gone by the time they are read.
 std::vector<std::pair<std::string, std::string>> g_shownNames;
 
-void Say(std::string line)
+std::string Shown(std::string line)
 {
     for (const auto& [temp, target] : g_shownNames) {
         for (std::size_t at = 0; !temp.empty() && (at = line.find(temp, at)) != std::string::npos;
              at += target.size())
             line.replace(at, temp.size(), target);
     }
-    std::fprintf(stderr, "vesk-import: %s\n", line.c_str());
+    return line;
+}
+
+void Say(const std::string& line)
+{
+    std::fprintf(stderr, "vesk-import: %s\n", Shown(line).c_str());
+}
+
+// Whether inner is outer or lies inside it (both resolved as far as they exist).
+bool Contains(const fs::path& outer, const fs::path& inner)
+{
+    std::error_code ec;
+    const fs::path a = fs::weakly_canonical(fs::absolute(outer, ec), ec);
+    const fs::path b = fs::weakly_canonical(fs::absolute(inner, ec), ec);
+    fs::path ea, eb;  // without an empty last part ("out/")
+    for (const fs::path& part : a)
+        if (!part.empty())
+            ea /= part;
+    for (const fs::path& part : b)
+        if (!part.empty())
+            eb /= part;
+    const auto [aEnd, bAt] = std::mismatch(ea.begin(), ea.end(), eb.begin(), eb.end());
+    return aEnd == ea.end();
+}
+
+// The inputs as the outputs must not overlap them: an output inside an
+// input would be read back as input by the next run, an input inside an
+// output replaced by it. Empty when they are apart.
+std::string OverlapProblem(const CommandLine& line)
+{
+    std::vector<fs::path> outputs = {line.sourceOut};
+    if (line.dataOut)
+        outputs.push_back(*line.dataOut);
+    for (const fs::path& input : line.import.inputs) {
+        for (const fs::path& output : outputs) {
+            if (Contains(input, output))
+                return output.string() + " lies inside the input " + input.string() +
+                       "; write the import outside what it reads";
+            if (Contains(output, input))
+                return "the input " + input.string() + " lies inside the output " + output.string() +
+                       "; write the import outside what it reads";
+        }
+    }
+    return {};
 }
 
 // The marks that make both folders recognisable as this import's work
@@ -97,7 +142,7 @@ int Work(const CommandLine& line, const StagedFolder& source, const StagedFolder
     hooks.problem = [&line](const Problem& problem) {
         Say((problem.severity == Severity::Warning ? "warning: " : "") + Describe(problem));
         if (line.progress)
-            std::fprintf(stderr, "%s\n", MachineLine(problem).c_str());
+            std::fprintf(stderr, "%s\n", Shown(MachineLine(problem)).c_str());
     };
     if (line.progress)
         hooks.progress = [](std::size_t done, std::size_t total) {
@@ -161,13 +206,20 @@ int Work(const CommandLine& line, const StagedFolder& source, const StagedFolder
 
 // Runs Work in a child and waits for it or for a signal. Returns the
 // child's exit status, or -signal when a signal to this process ended it.
-int Supervise(const CommandLine& line, const StagedFolder& source, const StagedFolder* data)
+// The signals that stop an import, and SIGCHLD.
+sigset_t WatchedSignals()
 {
-    sigset_t watched, previous;
+    sigset_t watched;
     sigemptyset(&watched);
     for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGCHLD})
         sigaddset(&watched, s);
-    sigprocmask(SIG_BLOCK, &watched, &previous);
+    return watched;
+}
+
+int Supervise(const CommandLine& line, const StagedFolder& source, const StagedFolder* data,
+              const sigset_t& previous)
+{
+    const sigset_t watched = WatchedSignals();
     std::fflush(stderr);
     const pid_t child = ::fork();
     if (child < 0) {
@@ -209,6 +261,14 @@ int Supervise(const CommandLine& line, const StagedFolder& source, const StagedF
 
 int main(int argc, char** argv)
 {
+    // A file that reaches the size limit fails its write (EFBIG), which
+    // names the file, instead of ending the program without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // A stop signal waits until the work runs (Supervise answers it), so
+    // that even one sent while the folders are being made removes them.
+    const sigset_t watched = WatchedSignals();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &watched, &previous);
     const std::vector<std::string> args(argv + 1, argv + argc);
     CommandLine line;
     std::string problem;
@@ -227,6 +287,14 @@ int main(int argc, char** argv)
             Say(input.string() + ": no such file or folder");
             return kExitUsage;
         }
+        if (const std::string kind = SpecialKind(input); !kind.empty()) {
+            Say(input.string() + " is " + kind + ", not a file or folder");
+            return kExitUsage;
+        }
+    }
+    if (const std::string overlap = OverlapProblem(line); !overlap.empty()) {
+        Say(overlap);
+        return kExitUsage;
     }
     if (line.import.format == Format::Tei && !line.import.encoding.empty())
         Say("warning: --encoding is not used for TEI: an XML file names its own encoding");
@@ -251,7 +319,7 @@ int main(int argc, char** argv)
         }
         g_shownNames.emplace_back(folder->temp().string(), folder->target().string());
     }
-    const int status = Supervise(line, source, line.dataOut ? &data : nullptr);
+    const int status = Supervise(line, source, line.dataOut ? &data : nullptr, previous);
     if (status < 0) {
         // Everything this import made goes before it says so.
         data.Abandon();

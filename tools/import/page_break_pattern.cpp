@@ -78,4 +78,13 @@ PageBreakPattern::Match PageBreakPattern::Search(std::string_view line, std::str
     return Match::Failed;
 }
 
+bool PageBreakPattern::MatchesEveryLine() const
+{
+    std::string problem;
+    for (const std::string_view probe : {"", " ", "a", "\xE5\xAD\x90\xE6\x9B\xB0\xE3\x80\x82", "1"})
+        if (Search(probe, problem) != Match::Yes)
+            return false;
+    return true;
+}
+
 } // namespace vesk::import

@@ -25,6 +25,10 @@ public:
     // problem when PCRE2 gives up (a limit reached, invalid UTF-8).
     Match Search(std::string_view line, std::string& problem) const;
     const std::string& text() const { return m_text; }
+    // Whether the pattern matches any line at all (it matches an empty line,
+    // a blank, a letter and a run of CJK text alike, as ".*" or "^" do): as
+    // a page break it would make every line a page.
+    bool MatchesEveryLine() const;
 
 private:
     PageBreakPattern() = default;

@@ -206,8 +206,9 @@ VolumeText Slice(const VolumeText& all, std::size_t from, std::size_t to, const 
 
 class TeiReader {
 public:
-    TeiReader(TeiWork& work, const TeiVolumeSink& sink, const TeiOptions& options, const BackNotes& backNotes)
-        : m_work(work), m_sink(sink), m_options(options), m_backNotes(backNotes)
+    TeiReader(TeiWork& work, const TeiVolumeSink& sink, const TeiOptions& options, const BackNotes& backNotes,
+              Problems& problems)
+        : m_work(work), m_sink(sink), m_options(options), m_backNotes(backNotes), m_problems(problems)
     {
         NewVolume();
     }
@@ -580,6 +581,7 @@ private:
             m_titleCapture = true;
         } else if (name == "char" || name == "glyph") {
             m_glyphId = AttributeOf(reader, "xml:id");
+            m_declared.insert(m_glyphId);
             m_bestMapping.clear();
             m_bestRank = 100;
         } else if (name == "mapping" && !m_glyphId.empty()) {
@@ -623,6 +625,12 @@ private:
             m_skip = 1;  // the mapped character replaces the element's own text
             return;
         }
+        // A reference to no declared character keeps the g's own text (or
+        // the placeholder) as a declared one without a mapping does, but
+        // says so: the file is missing part of its charDecl.
+        if (!m_declared.contains(ref) && m_unknownWarned.insert(ref).second)
+            Warn(m_problems, "unknown-character", static_cast<int>(xmlGetLineNo(xmlTextReaderCurrentNode(reader))),
+                 "g ref=\"#" + ref + "\" names no char or glyph of the charDecl; its own text or 〓 stands for it");
         m_glyphs.push_back(false);
     }
 
@@ -630,6 +638,8 @@ private:
     const TeiVolumeSink& m_sink;
     const TeiOptions& m_options;
     const BackNotes& m_backNotes;
+    Problems& m_problems;
+    std::set<std::string> m_declared, m_unknownWarned;  // char/glyph ids; refs warned about
     TeiVolume m_volume;
     std::unique_ptr<VolumeTextBuilder> m_builder;
     std::vector<std::string> m_stack;
@@ -704,7 +714,7 @@ bool ReadTeiFile(const std::filesystem::path& file, const TeiOptions& options, T
     }
     ErrorState errors;
     xmlTextReaderSetStructuredErrorHandler(reader.get(), OnError, &errors);
-    TeiReader tei(work, sink, options, backNotes);
+    TeiReader tei(work, sink, options, backNotes, problems);
     int status;
     while ((status = xmlTextReaderRead(reader.get())) == 1) {
         const int type = xmlTextReaderNodeType(reader.get());

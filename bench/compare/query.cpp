@@ -1,6 +1,7 @@
 #include "compare/query.h"
 
 #include "textstore/code_converter.h"
+#include "textstore/keyword_lexicon.h"
 #include "textstore/utf8_decode.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ std::vector<PeerTerm> PeerTerms(const Query& query, const CIndex& index)
     const std::u16string keyword = Utf8ToUtf16(query.keyword);
     for (std::size_t i = 0; i < keyword.size(); ++i) {
         char32_t c = keyword[i];
-        if (c == u' ' || c == u'\u3000') {
+        if (IsTermSeparator(c)) {
             flush();
             continue;
         }

@@ -8,9 +8,11 @@
 #include "compare/ripgrep_peer.h"
 
 #include "engine/term_search.h"
+#include "query/search_pipeline.h"
 #include "contents/contents_model.h"
 #include "results/results.h"
 #include "textstore/code_converter.h"
+#include "textstore/keyword_lexicon.h"
 #include "textstore/utf8_decode.h"
 
 #include <algorithm>
@@ -95,21 +97,12 @@ bool AllSingleCharacters(const std::vector<PeerTerm>& terms)
 std::uint64_t QueryBytes(const CIndex& index, const Query& q, std::map<std::uint32_t, std::uint64_t>& cache)
 {
     std::set<std::uint32_t> keys;
-    std::u16string keyword = Utf8ToUtf16(q.keyword);
-    for (char16_t& c : keyword)
-        if (c == u'\u3000')
-            c = u' ';
-    std::size_t start = 0;
-    while (start <= keyword.size()) {
-        std::size_t end = keyword.find(u' ', start);
-        if (end == std::u16string::npos)
-            end = keyword.size();
+    const std::u16string keyword = Utf8ToUtf16(q.keyword);
+    for (const std::u16string_view term : SplitTerms(keyword)) {
         TermPlan plan;
-        if (end > start && PlanTerm(std::u16string_view(keyword).substr(start, end - start), q.useVariants,
-                                    index.Variants(), index.FirstBlocks(), plan) == TermPlanStatus::Ready)
+        if (PlanTerm(term, q.useVariants, index.Variants(), index.FirstBlocks(), plan) == TermPlanStatus::Ready)
             for (const TermCursorPlan& planned : plan.cursors)
                 keys.insert(planned.key);
-        start = end + 1;
     }
     std::uint64_t bytes = 0;
     for (std::uint32_t key : keys) {
@@ -531,17 +524,19 @@ void PrintUserPath(CIndex& index, const std::string& frequent, const Options& o)
     }
     std::vector<double> wall, cpu;
     std::vector<SearchNodeTag> results;
+    SearchRequest request;
+    request.keyword = Utf8ToUtf16(frequent);
+    request.scope = SearchScope::OfNode(scope);
     for (int r = 0; r < o.runs; ++r) {
         const double w = NowMs(), c = ThreadCpuMs();
-        RunOurs(index, q);
-        BuildResults(scope, index.m_arrPages, index.m_arrCounts, results);
+        results = Search(index, &contents, request).records;
         wall.push_back(NowMs() - w);
         cpu.push_back(ThreadCpuMs() - c);
     }
     std::string name;
     if (scope != nullptr)
         Utf16ToUtf8(scope->name, name, true);
-    std::printf("\nsearch + BuildResults, %s, scope the category %s (%zu records): median %.3f ms (cpu %.3f ms); "
+    std::printf("\nsearch and records, %s, scope the category %s (%zu records): median %.3f ms (cpu %.3f ms); "
                 "target under 20 ms: %s\n",
                 frequent.c_str(), name.c_str(), results.size(), Median(wall), Median(cpu),
                 Median(wall) < 20 ? "met" : "NOT met");

@@ -16,6 +16,7 @@
 #include "engine/report.h"
 #include "engine/term_search.h"
 #include "textstore/code_converter.h"
+#include "textstore/keyword_lexicon.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -26,18 +27,15 @@
 namespace vesk {
 namespace {
 
-constexpr char16_t kSpace = u' ';
-constexpr char16_t kIdeographicSpace = u'\u3000';
-
 // A keyword's terms in order (views into keyword, which keeps them as long as
 // it lives) after every U+0020 is written over with U+3000. Only U+0020
 // separates terms here: callers turn U+3000 into U+0020 first.
-std::vector<std::u16string_view> SplitTerms(std::u16string& keyword)
+std::vector<std::u16string_view> SplitAtSpaces(std::u16string& keyword)
 {
     std::vector<std::u16string_view> terms;
     std::size_t begin = 0;
     for (std::size_t i = 0; i <= keyword.size(); ++i) {
-        if (i < keyword.size() && keyword[i] != kSpace)
+        if (i < keyword.size() && keyword[i] != kTermSeparator)
             continue;
         if (i > begin)
             terms.push_back(std::u16string_view(keyword).substr(begin, i - begin));
@@ -75,21 +73,7 @@ void ReportScanFault(const ScanFault& fault)
 
 int CIndex::CheckKeyword(std::u16string_view keyword)
 {
-    int terms = 0;
-    bool open = false;
-    for (char16_t unit : keyword) {
-        if (unit == kSpace || unit == kIdeographicSpace) {
-            open = false;
-            continue;
-        }
-        if (unit < 0x100 && unit != u'*' && unit != u'?')
-            return 0;
-        if (!open) {
-            open = true;
-            ++terms;
-        }
-    }
-    return terms;
+    return static_cast<int>(CountTerms(keyword));
 }
 
 // Room in the result arrays for the added pages a term of termPages pages
@@ -260,7 +244,7 @@ int CIndex::SearchKeyword(std::u16string& keyword, bool useVariants, bool inters
     m_arrPages.clear();
     m_arrCounts.clear();
     m_nResults = 0;
-    const std::vector<std::u16string_view> terms = SplitTerms(keyword);
+    const std::vector<std::u16string_view> terms = SplitAtSpaces(keyword);
     std::unordered_map<std::u16string_view, TermUse> uses;
     for (std::u16string_view term : terms)
         ++uses[term].occurrences;

@@ -5,12 +5,12 @@
 #include <span>
 
 #include "textstore/code_converter.h"
+#include "textstore/keyword_lexicon.h"
 
 namespace vesk {
 namespace {
 
-bool IsSeparator(std::uint32_t c) { return c == 0x20 || c == 0x3000; }
-bool IsWildcard(std::uint32_t c) { return c == '*' || c == '?'; }
+bool IsAsciiWildcard(std::uint32_t c) { return c == '*' || c == '?'; }
 
 // The keyword's characters: surrogate pairs joined, unpaired surrogates kept
 // as they stand.
@@ -135,7 +135,7 @@ bool BuildTerms(const KeywordAlternatives& alternatives, const std::vector<std::
         for (std::uint32_t m : members) {
             if ((m >= 0xD800 && m <= 0xDFFF) || m > 0x10FFFF)
                 return false;
-            if (IsSeparator(m))
+            if (IsTermSeparator(m))
                 ++separators;
             if (std::find(position.alternatives.begin(), position.alternatives.end(), m) ==
                 position.alternatives.end())
@@ -200,7 +200,7 @@ private:
     {
         const std::string_view cell = m_writer.TextCell();
         child.starts.clear();
-        if (IsWildcard(position.alternatives[choice])) {
+        if (IsAsciiWildcard(position.alternatives[choice])) {
             child.done = parent.segmentLength ? parent.starts.front() + parent.segmentLength : parent.done;
             child.segmentLength = 0;
             ++m_work;

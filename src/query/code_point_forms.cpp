@@ -1,5 +1,7 @@
 #include "query/code_point_forms.h"
 
+#include "textstore/keyword_lexicon.h"
+
 #include <cstdio>
 
 namespace vesk {
@@ -43,7 +45,7 @@ std::optional<CodePointFormProblem> CheckValue(char32_t value)
         return CodePointFormProblem::TooLarge;
     if (value >= 0xD800 && value <= 0xDFFF)
         return CodePointFormProblem::Surrogate;
-    if (value < 0x100)
+    if (value < kFirstSearchable)
         return CodePointFormProblem::BelowSearchable;
     return std::nullopt;
 }

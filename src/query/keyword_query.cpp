@@ -1,6 +1,7 @@
 #include "query/keyword_query.h"
 
 #include "engine/index.h"
+#include "textstore/keyword_lexicon.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,37 +9,11 @@
 namespace vesk {
 namespace {
 
-constexpr char16_t kSeparator = u' ';
-constexpr char16_t kExclusionMark = u'-';
-
-std::vector<std::u16string_view> SplitTerms(std::u16string_view text)
-{
-    std::vector<std::u16string_view> terms;
-    std::size_t start = 0;
-    for (std::size_t pos = 0; pos <= text.size(); ++pos) {
-        if (pos == text.size() || text[pos] == kSeparator) {
-            if (pos > start)
-                terms.push_back(text.substr(start, pos - start));
-            start = pos + 1;
-        }
-    }
-    return terms;
-}
-
 void AppendTerm(std::u16string& keyword, std::u16string_view term)
 {
     if (!keyword.empty())
-        keyword.push_back(kSeparator);
+        keyword.push_back(kTermSeparator);
     keyword.append(term);
-}
-
-// The first unit the engine turns down, 0 when there is none.
-char16_t RejectedUnit(std::u16string_view keyword)
-{
-    for (char16_t unit : keyword)
-        if (unit < 0x100 && unit != u' ' && unit != u'*' && unit != u'?')
-            return unit;
-    return 0;
 }
 
 KeywordRefusal Refusal(KeywordRefusalKind kind, char16_t unit = 0)
@@ -52,9 +27,9 @@ KeywordRefusal Refusal(KeywordRefusalKind kind, char16_t unit = 0)
 std::optional<KeywordRefusal> CheckQuery(const KeywordQuery& query)
 {
     for (const std::u16string* part : {&query.find, &query.exclude})
-        if (const char16_t unit = RejectedUnit(*part))
+        if (const char16_t unit = RefusedUnit(*part))
             return Refusal(KeywordRefusalKind::Rejected, unit);
-    if (CIndex::CheckKeyword(query.find) == 0)
+    if (CountTerms(query.find) == 0)
         return Refusal(query.exclude.empty() ? KeywordRefusalKind::NoTerm : KeywordRefusalKind::OnlyExclusions);
     return std::nullopt;
 }
@@ -88,7 +63,7 @@ KeywordQuery PrepareKeywordQuery(std::u16string_view typed)
         return query;
     }
     std::u16string text = std::move(forms.text);
-    std::replace(text.begin(), text.end(), u'\u3000', kSeparator);
+    std::replace(text.begin(), text.end(), kIdeographicSpace, kTermSeparator);
 
     std::u16string find;
     for (std::u16string_view term : SplitTerms(text)) {

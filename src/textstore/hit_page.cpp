@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "textstore/code_converter.h"
+#include "textstore/keyword_lexicon.h"
 
 namespace vesk {
 namespace {
@@ -69,16 +70,7 @@ std::int32_t AssemblePage(std::string_view page, std::string& out, std::string_v
 
 std::vector<std::u16string_view> SplitKeywords(std::u16string_view keywords)
 {
-    std::vector<std::u16string_view> out;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= keywords.size(); ++i) {
-        if (i < keywords.size() && keywords[i] != u' ' && keywords[i] != u'\u3000')
-            continue;
-        if (i > start)
-            out.push_back(keywords.substr(start, i - start));
-        start = i + 1;
-    }
-    return out;
+    return SplitTerms(keywords);
 }
 
 HitPageWriter::HitPageWriter(std::string_view storedPage, std::int64_t pageNumber,

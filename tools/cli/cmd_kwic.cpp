@@ -106,8 +106,8 @@ int RunKwic(const std::filesystem::path& data, const Arguments& args)
     ConcordanceSearch search;
     if (const int code = RunConcordanceSearch(kCommand, data, options.search, static_cast<std::int32_t>(options.context), search))
         return code;
-    CIndex& index = search.index;
-    const std::vector<SearchNodeTag>& records = search.records;
+    CIndex& index = search.folder.Index();
+    const std::vector<SearchNodeTag>& records = search.outcome.records;
     const ConcordanceQuery& query = search.query;
     std::vector<std::uint32_t> pages;
     pages.reserve(records.size());

@@ -10,6 +10,7 @@
 #include "common/standard_output.h"
 #include "engine/index.h"
 #include "textstore/hit_page.h"
+#include "textstore/keyword_lexicon.h"
 #include "textstore/utf8_decode.h"
 
 #include <algorithm>
@@ -83,10 +84,10 @@ std::u16string KeptKeyword(const std::vector<std::string>& words)
     std::u16string keyword;
     for (const std::string& word : words) {
         if (!keyword.empty())
-            keyword += u'\u3000';
+            keyword += kIdeographicSpace;
         keyword += Utf8ToUtf16(word);
     }
-    std::replace(keyword.begin(), keyword.end(), u' ', u'\u3000');
+    std::replace(keyword.begin(), keyword.end(), kTermSeparator, kIdeographicSpace);
     return keyword;
 }
 

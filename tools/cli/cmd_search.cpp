@@ -1,22 +1,16 @@
-// vesk-tool search: runs a keyword query as the search pane does (code-point
-// forms, excluded terms, query/keyword_query.h) and prints the result records
-// (or the result arrays).
+// vesk-tool search: runs a search as the search pane does (code-point forms,
+// excluded terms, query/search_pipeline.h) and prints the result records (or
+// the engine's result arrays).
 #include "cli/commands.h"
 #include "cli/search_options.h"
 #include "concordance/table_text.h"
+#include "results/results.h"
 #include "common/options.h"
 #include "common/standard_output.h"
-#include "engine/index.h"
-#include "contents/contents_model.h"
-#include "results/results.h"
-#include "query/keyword_query.h"
 #include "textstore/code_converter.h"
-#include "textstore/utf8_decode.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <numeric>
 #include <span>
 
 namespace vesk::tool {
@@ -75,45 +69,16 @@ int RunSearch(const std::filesystem::path& data, const Arguments& args)
     SearchOptions options;
     if (const int code = ParseSearchOptions(args, options))
         return code;
-    if (const auto at = FirstInvalidUtf8(options.keyword)) {
-        std::fprintf(stderr, "vesk-tool search: %s\n", InvalidUtf8Reason(options.keyword, *at).c_str());
-        return kExitRejected;
-    }
-    // Code-point forms and excluded terms are read, and the keyword checked,
-    // before the data is opened: a refused keyword is exit 3 with any data.
-    const KeywordQuery query = PrepareKeywordQuery(Utf8ToUtf16(options.keyword));
-    if (query.refusal) {
-        std::fprintf(stderr, "vesk-tool search: %s\n", DescribeKeywordRefusal(*query.refusal).c_str());
-        return kExitRejected;
-    }
-    CIndex index;
-    if (!index.Open(data, "Index", options.indexType))
-        return kExitNoData;
-    RunKeywordQuery(index, query,
-                    {.useOr = options.useOr, .useVariants = options.useVariants, .copyResults = false});
-
-    if (options.form == OutputForm::Raw) {
-        PrintRawResults(index.m_arrPages, index.m_arrCounts);
-        return kExitOk;
-    }
-    ContentsModel contents;
-    if (!contents.LoadContents(data))
-        return kExitNoData;
-    std::vector<SearchNodeTag> records;
-    if (options.scope == "all") {
-        records = RecordsOfAllCategories(contents, index);
-    } else {
-        std::uint64_t slot = 0;
-        const ContentsNodeTag* scope = nullptr;
-        if (ParseNumber(options.scope, slot) && slot < kContentsSlots)
-            scope = FindRecordNode(contents.m_pRootNode.get(), contents.Record(static_cast<std::size_t>(slot)));
-        if (slot == 0 || !contents.NodeOfRecord(static_cast<std::size_t>(slot)) || !scope) {
-            std::fprintf(stderr, "vesk-tool search: no contents record %s\n", options.scope.c_str());
-            return kExitNotFound;
-        }
-        BuildResults(scope, index.m_arrPages, index.m_arrCounts, records);
-    }
-    PrintRecords(records, options.form);
+    // A refused keyword is exit 3 before the data is opened; --raw reads no contents.
+    FolderSearch search;
+    SearchOutcome outcome;
+    const bool raw = options.form == OutputForm::Raw;
+    if (const int code = RunSearchOfOptions("search", data, options, raw, search, outcome))
+        return code;
+    if (raw)
+        PrintRawResults(outcome.pages, outcome.counts);
+    else
+        PrintRecords(outcome.records, options.form);
     return kExitOk;
 }
 

@@ -75,9 +75,9 @@ int RunStats(const std::filesystem::path& data, const Arguments& args)
     ConcordanceSearch search;
     if (const int code = RunConcordanceSearch(kCommand, data, options.search, 0, search))
         return code;
-    CIndex& index = search.index;
-    const std::vector<SearchNodeTag>& records = search.records;
-    const ContentsNodeTag* scope = search.scope;
+    CIndex& index = search.folder.Index();
+    const std::vector<SearchNodeTag>& records = search.outcome.records;
+    const ContentsNodeTag* scope = search.outcome.scopeNode;
     const ConcordanceQuery& query = search.query;
     std::vector<std::uint32_t> markedPages;
     std::vector<std::uint32_t> markedCounts;

@@ -1,13 +1,9 @@
 // The search options shared by search, kwic and stats, and the search they run.
 #include "cli/search_options.h"
 #include "common/options.h"
-#include "results/results.h"
-#include "query/keyword_query.h"
 #include "textstore/utf8_decode.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <numeric>
 
 namespace vesk::tool {
 
@@ -71,73 +67,48 @@ int ParseSearchOptions(const Arguments& args, SearchOptions& options, const char
     return 0;
 }
 
-std::vector<SearchNodeTag> RecordsOfAllCategories(const ContentsModel& contents, const CIndex& index)
+SearchRequest RequestOfOptions(const SearchOptions& options)
 {
-    std::vector<std::size_t> order(index.m_arrPages.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return index.m_arrPages[a] < index.m_arrPages[b]; });
-    std::vector<SearchNodeTag> records;
-    records.reserve(order.size());
-    for (std::size_t i : order) {
-        const std::uint32_t page = index.m_arrPages[i];
-        const std::uint32_t count = index.m_arrCounts[i];
-        const ContentsNodeTag* category = nullptr;
-        for (const auto& node : contents.m_pRootNode->children) {
-            if (node->ContainsPage(page + 1)) {
-                category = node.get();
-                break;
-            }
-        }
-        if (category) {
-            records.push_back(MakeResultRecord(*category, page, count));
-        } else {
-            SearchNodeTag record;
-            record.nPageID = page;
-            record.nCount = count;
-            records.push_back(record);
-        }
-    }
-    return records;
+    SearchRequest request;
+    request.keyword = Utf8ToUtf16(options.keyword);
+    request.useOr = options.useOr;
+    request.useVariants = options.useVariants;
+    request.layer = options.indexType;
+    std::uint64_t slot = 0;
+    if (options.scope == "all")
+        request.scope = SearchScope::AllCategories();
+    else if (ParseNumber(options.scope, slot) && slot < kContentsSlots)
+        request.scope = SearchScope::OfRecord(static_cast<std::size_t>(slot));
+    else
+        request.scope = SearchScope::OfRecord(0);
+    return request;
 }
 
-int RunSearchForRecords(const char* command, const std::filesystem::path& data, const SearchOptions& options,
-                        CIndex& index, ContentsModel& contents, std::vector<SearchNodeTag>& records,
-                        const ContentsNodeTag*& scope, std::u16string& markedKeyword)
+int RunSearchOfOptions(const char* command, const std::filesystem::path& data, const SearchOptions& options,
+                       bool pagesOnly, FolderSearch& search, SearchOutcome& outcome)
 {
-    // Code-point forms and excluded terms as search reads them; a refused
-    // keyword is exit 3 before the data is opened.
     if (const auto at = FirstInvalidUtf8(options.keyword)) {
         std::fprintf(stderr, "vesk-tool %s: %s\n", command, InvalidUtf8Reason(options.keyword, *at).c_str());
         return kExitRejected;
     }
-    const KeywordQuery query = PrepareKeywordQuery(Utf8ToUtf16(options.keyword));
-    if (query.refusal) {
-        std::fprintf(stderr, "vesk-tool %s: %s\n", command, DescribeKeywordRefusal(*query.refusal).c_str());
-        return kExitRejected;
-    }
-    if (!index.Open(data, "Index", options.indexType))
-        return kExitNoData;
-    markedKeyword = RunKeywordQuery(index, query,
-                                    {.useOr = options.useOr, .useVariants = options.useVariants, .copyResults = false})
-                        .keyword;
-    if (!contents.LoadContents(data))
-        return kExitNoData;
-    scope = contents.m_pRootNode.get();
-    if (options.scope == "all") {
-        records = RecordsOfAllCategories(contents, index);
+    SearchRequest request = RequestOfOptions(options);
+    if (pagesOnly)
+        request.scope = SearchScope::PagesOnly();
+    outcome = search.Run(data, request);
+    switch (outcome.status) {
+    case SearchStatus::Done:
         return kExitOk;
-    }
-    std::uint64_t slot = 0;
-    scope = nullptr;
-    if (ParseNumber(options.scope, slot) && slot < kContentsSlots)
-        scope = FindRecordNode(contents.m_pRootNode.get(), contents.Record(static_cast<std::size_t>(slot)));
-    if (slot == 0 || !contents.NodeOfRecord(static_cast<std::size_t>(slot)) || !scope) {
+    case SearchStatus::Refused:
+        std::fprintf(stderr, "vesk-tool %s: %s\n", command, DescribeKeywordRefusal(*outcome.refusal).c_str());
+        return kExitRejected;
+    case SearchStatus::NoIndex:
+    case SearchStatus::NoContents:
+        return kExitNoData;
+    case SearchStatus::NoRecord:
         std::fprintf(stderr, "vesk-tool %s: no contents record %s\n", command, options.scope.c_str());
         return kExitNotFound;
     }
-    BuildResults(scope, index.m_arrPages, index.m_arrCounts, records);
-    return kExitOk;
+    return kExitNoData;
 }
 
 } // namespace vesk::tool

@@ -5,6 +5,7 @@
 #include "engine/index.h"
 #include "engine/search_result.h"
 #include "contents/contents_model.h"
+#include "query/search_pipeline.h"
 
 #include <string>
 #include <string_view>
@@ -28,17 +29,16 @@ struct SearchOptions {
 // one line on standard error that starts "vesk-tool COMMAND: ".
 int ParseSearchOptions(const Arguments& args, SearchOptions& options, const char* command = "search");
 
-// Every page found, in page identifier order, each named within its own category.
-std::vector<SearchNodeTag> RecordsOfAllCategories(const ContentsModel& contents, const CIndex& index);
+// The request of options: the keyword (checked UTF-8) as typed, and scope
+// "all" or a record number (any other text names no record).
+SearchRequest RequestOfOptions(const SearchOptions& options);
 
-// The search of options with the contents loaded: the keyword query run as
-// search runs it (code-point forms, excluded terms), records as search lists
-// them (scope "all": RecordsOfAllCategories; a record: BuildResults in its
-// node, which scope is set to), and markedKeyword the terms to find as the
-// hit pages mark them. Returns 0, or the exit code after the message
-// (rejected keyword, no data, no record).
-int RunSearchForRecords(const char* command, const std::filesystem::path& data, const SearchOptions& options,
-                        CIndex& index, ContentsModel& contents, std::vector<SearchNodeTag>& records,
-                        const ContentsNodeTag*& scope, std::u16string& markedKeyword);
+// Runs the search of options in data through search, the search pane's road
+// (query/search_pipeline.h): with pagesOnly the contents are not read and
+// no records are listed. Returns 0, or the exit code after one line on
+// standard error (rejected keyword, no record; no data after the index's or
+// the contents' own report).
+int RunSearchOfOptions(const char* command, const std::filesystem::path& data, const SearchOptions& options,
+                       bool pagesOnly, FolderSearch& search, SearchOutcome& outcome);
 
 } // namespace vesk::tool

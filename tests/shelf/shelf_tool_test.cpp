@@ -61,6 +61,76 @@ TEST_F(ShelfTool, PagesAndRecordsOfAMemberAnswerAsTheMemberDoes)
     EXPECT_EQ(Tool({"page", "--id", "2:2", Shelf()}).code, 5); // the member has pages 0 and 1
 }
 
+// The lines of out, the summary line "全部で N 頁で、M 箇所でした。" taken off
+// into pages and places.
+std::vector<std::string> RecordLines(const std::string& out, long& pages, long& places)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < out.size()) {
+        const std::size_t end = out.find('\n', start);
+        lines.push_back(out.substr(start, end - start));
+        start = end == std::string::npos ? out.size() : end + 1;
+    }
+    long p = 0, m = 0;
+    if (!lines.empty() && std::sscanf(lines.back().c_str(), "全部で %ld 頁で、%ld 箇所でした。", &p, &m) == 2)
+        lines.pop_back();
+    pages += p;
+    places += m;
+    return lines;
+}
+
+TEST_F(ShelfTool, SearchAnswersWhatTheMembersAnswerRenumbered)
+{
+    const std::vector<std::vector<std::string>> searches = {
+        {"學"}, {"學", "而"}, {"--or", "學", "王"}, {"--target", "main", "學"}, {"學而", "-時"}, {"*帝"}, {"無此字"},
+    };
+    const char* members[] = {"one", "two", "three"};
+    for (const auto& search : searches) {
+        for (const bool raw : {false, true}) {
+            std::vector<std::string> args{"search"};
+            if (raw)
+                args.push_back("--raw");
+            args.insert(args.end(), search.begin(), search.end());
+            std::vector<std::string> expected;
+            long pages = 0, places = 0;
+            for (std::size_t m = 0; m < 3; ++m) {
+                auto memberArgs = args;
+                memberArgs.push_back("--data=" + (dir / members[m]).string());
+                const auto answer = Tool(memberArgs, false);
+                ASSERT_EQ(answer.code, 0);
+                for (std::string line : RecordLines(answer.out, pages, places)) {
+                    // The page id is the last field of a record, the first of a raw line.
+                    const std::size_t at = raw ? 0 : line.rfind('\t') + 1;
+                    line.insert(at, std::to_string(m + 1) + ":");
+                    expected.push_back(line);
+                }
+            }
+            args.push_back(Shelf());
+            const auto answer = Tool(args, false);
+            EXPECT_EQ(answer.code, 0);
+            long shelfPages = 0, shelfPlaces = 0;
+            EXPECT_EQ(RecordLines(answer.out, shelfPages, shelfPlaces), expected) << args[args.size() - 2];
+            EXPECT_EQ(shelfPages, pages);
+            EXPECT_EQ(shelfPlaces, places);
+        }
+    }
+}
+
+TEST_F(ShelfTool, SearchScopeNamesAMembersRecord)
+{
+    // 史 is record 4 of member one and record 1 of member two: either names
+    // the one category over both.
+    const auto first = Tool({"search", "--scope", "1:4", "學", Shelf()});
+    EXPECT_EQ(first.code, 0);
+    EXPECT_EQ(first.out, "史\t漢書\t高帝紀\t2\t1\t1:3\n史\t後漢書\t光武帝紀\t2\t1\t2:1\n"
+                         "全部で 2 頁で、2 箇所でした。\n");
+    EXPECT_EQ(Tool({"search", "--scope", "2:1", "學", Shelf()}).out, first.out);
+    EXPECT_EQ(Tool({"search", "--scope", "3", "學", Shelf()}).code, 2);
+    EXPECT_EQ(Tool({"search", "--scope", "2:9", "學", Shelf()}).code, 5);
+    EXPECT_EQ(Tool({"search", "a", Shelf()}).code, 3);
+}
+
 TEST_F(ShelfTool, ContentsListTheMergedTree)
 {
     const auto listed = Tool({"contents", Shelf()});

@@ -1,6 +1,7 @@
 // vesk-tool COMMAND [--data DIR] ARGS...: the command table.
 #include "cli/commands.h"
 #include "cli/shelf_commands.h"
+#include "cli/shelf_search_command.h"
 #include "common/options.h"
 #include "common/standard_output.h"
 #include "datafolder/folder_generation.h"
@@ -26,7 +27,8 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"search", RunSearch,
-     "search [--target whole|main|annot] [--or] [--variants] [--scope all|RECORD] [--raw|--json] KEYWORD..."},
+     "search [--target whole|main|annot] [--or] [--variants] [--scope all|RECORD] [--raw|--json] KEYWORD...",
+     RunSearchOnShelf},
     {"page", RunPage, "page --id PAGEID | page --record RECORD --number PAGE", RunPageOnShelf},
     {"contents", RunContents, "contents", RunContentsOnShelf},
     {"check", RunCheck, "check", RunCheckOnShelf},

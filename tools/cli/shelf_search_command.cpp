@@ -90,11 +90,38 @@ int RunShelfSearchOfOptions(const char* command, const SearchOptions& options, b
     return Fail(command, outcome.problem, kExitNoData);
 }
 
-int RunSearchOnShelf(const std::filesystem::path& folder, const Arguments& args)
+int TakeShelfScope(const char* command, Arguments& args, std::string& scope)
 {
+    Arguments rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--") {
+            rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+            break;
+        }
+        std::string value;
+        bool ok = true;
+        if (TakeValue(args, i, "--scope", value, ok)) {
+            if (!ok || value.empty())
+                return Fail(command, "--scope needs all or MEMBER:RECORD on a shelf", kExitUsage);
+            scope = value;
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    args = std::move(rest);
+    return 0;
+}
+
+int RunSearchOnShelf(const std::filesystem::path& folder, const Arguments& given)
+{
+    Arguments args = given;
+    std::string scope = "all";
+    if (const int code = TakeShelfScope("search", args, scope))
+        return code;
     SearchOptions options;
     if (const int code = ParseSearchOptions(args, options))
         return code;
+    options.scope = scope;
     Shelf shelf;
     if (!OpenShelfForCommand("search", folder, shelf))
         return kExitNoData;

@@ -17,6 +17,11 @@ namespace vesk::tool {
 int RunShelfSearchOfOptions(const char* command, const SearchOptions& options, bool pagesOnly, const Shelf& shelf,
                             ShelfContents& contents, ShelfSearch& search, ShelfSearchOutcome& outcome);
 
+// Takes "--scope VALUE" out of args (not after "--"): on a shelf a scope
+// names MEMBER:RECORD, which the data folder's option parser does not take.
+// Returns 0, or the usage exit code after the message.
+int TakeShelfScope(const char* command, Arguments& args, std::string& scope);
+
 int RunSearchOnShelf(const std::filesystem::path& shelf, const Arguments& args);
 
 } // namespace vesk::tool

@@ -8,7 +8,7 @@
 namespace vesk {
 namespace {
 
-// A manifest of kShelfMaxMembers members is about 40 KB.
+// A manifest of kShelfMaxMembers members with long names stays well below this.
 constexpr std::size_t kMaxManifestSize = 65536;
 
 } // namespace

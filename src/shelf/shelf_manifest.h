@@ -18,9 +18,9 @@
 namespace vesk {
 
 inline constexpr std::string_view kShelfManifestName = "vesk-shelf.txt";
-// More members than any desktop corpus needs; keeps a damaged manifest from
-// naming millions of folders.
-inline constexpr std::size_t kShelfMaxMembers = 999;
+// More members than any desktop corpus needs (all premodern Chinese text is
+// a few dozen folders' worth); bounds what opening a shelf may cost.
+inline constexpr std::size_t kShelfMaxMembers = 255;
 
 struct ShelfManifestMember {
     std::string generationId; // 16 lowercase hexadecimal digits

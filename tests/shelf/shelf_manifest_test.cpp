@@ -55,7 +55,7 @@ TEST(ShelfManifest, MemberCountIsBounded)
     ShelfManifest manifest;
     std::string problem;
     EXPECT_FALSE(ParseShelfManifest(bytes, manifest, problem));
-    EXPECT_NE(problem.find("more than 999 members"), std::string::npos) << problem;
+    EXPECT_NE(problem.find("more than 255 members"), std::string::npos) << problem;
 }
 
 } // namespace

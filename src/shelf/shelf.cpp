@@ -9,7 +9,7 @@ namespace vesk {
 namespace {
 
 // A manifest of kShelfMaxMembers members with long names stays well below this.
-constexpr std::size_t kMaxManifestSize = 65536;
+constexpr std::size_t kMaxManifestSize = 131072;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "textstore/page_parser.h"
 #include "textstore/utf8_decode.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace vesk::vertical {
@@ -251,6 +252,23 @@ bool ParseAnchorName(std::string_view name, std::int32_t& number)
         return false;
     number = value;
     return true;
+}
+
+PageText Excerpt(const PageText& page, std::size_t begin, std::size_t end)
+{
+    end = std::min(end, page.text.size());
+    begin = std::min(begin, end);
+    PageText out;
+    out.text = page.text.substr(begin, end - begin);
+    out.styles.assign(page.styles.begin() + static_cast<std::ptrdiff_t>(begin),
+                      page.styles.begin() + static_cast<std::ptrdiff_t>(end));
+    for (const Block& block : page.blocks) {
+        const std::size_t from = std::max(block.begin, begin);
+        const std::size_t to = std::min(block.end, end);
+        if (from < to)
+            out.blocks.push_back({from - begin, to - begin, from == block.begin ? block.kind : BlockKind::Loose});
+    }
+    return out;
 }
 
 PageText ReadPageText(std::string_view pageBytes)

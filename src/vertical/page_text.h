@@ -58,6 +58,10 @@ struct PageText {
 // the text collapse as a browser collapses them. Never fails.
 PageText ReadPageText(std::string_view pageBytes);
 
+// The characters [begin, end) of page as a text of their own: blocks cut to
+// the stretch, no anchors. Positions past the end are clamped.
+PageText Excerpt(const PageText& page, std::size_t begin, std::size_t end);
+
 // Named anchors in a hit page are four-digit numbers; false when name is
 // not one (then number is left alone).
 bool ParseAnchorName(std::string_view name, std::int32_t& number);

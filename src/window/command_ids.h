@@ -36,5 +36,7 @@ inline constexpr int ViewStatusBar = 59393;
 // Data folders (File menu).
 inline constexpr int OpenDataFolder = 33001;     // "データフォルダを開く…"
 inline constexpr int ImportTexts = 33002;        // "テキストを取り込む…"
+// The reading view (View menu, own toolbar).
+inline constexpr int VerticalView = 33010;       // "縦書き(&V)": vertical columns
 
 } // namespace vesk::cmd

@@ -7,6 +7,7 @@
 #include "window/data_folders.h"
 #include "window/main_frame.h"
 #include "window/table_export.h"
+#include "window/vertical_view.h"
 #include "window/vesk_view.h"
 
 #include <QAction>
@@ -133,6 +134,7 @@ void InstallConcordanceCommands(CMainFrame& frame)
             ExportResultRecords(&frame, form.m_vecResults, path, tableForm);
     }, [&form] { return !form.m_vecResults.empty(); });
     frame.TextView()->SetCitationSource([&form] { return ShownPageReference(form); });
+    frame.VerticalView()->SetCitationSource([&form] { return ShownPageReference(form); });
 }
 
 } // namespace vesk

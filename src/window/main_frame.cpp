@@ -16,6 +16,8 @@
 #include "window/splash_wnd.h"
 #include "window/st_splitter_wnd.h"
 #include "window/stale_keyword_note.h"
+#include "window/vertical_mode.h"
+#include "window/vertical_view.h"
 #include "window/vesk_view.h"
 #include "window/x_slider_ctrl.h"
 
@@ -73,6 +75,8 @@ CMainFrame::CMainFrame(const Paths& paths, QWidget* parent) : QMainWindow(parent
     // saved layout the search pane starts 260 pixels wide.
     m_splitter->LoadLayout();
     ShowFolderInStatusBar();
+    if (CVerticalMode::SavedChoice())
+        m_verticalMode->SetVertical(true);
 
     RefreshCommandStates();
     m_idleRefresh.setInterval(kIdleRefreshMs);
@@ -105,6 +109,7 @@ void CMainFrame::CreateActions()
     AddCommand(cmd::ViewToolbar, QStringLiteral("ツールバー(&T)"))->setCheckable(true);
     AddCommand(cmd::ViewStatusBar, QStringLiteral("状態バー(&S)"));
     AddCommand(cmd::FullDisplay, QStringLiteral("全表示(&p)"));
+    AddCommand(cmd::VerticalView, QStringLiteral("縦書き(&V)"))->setCheckable(true);
     AddCommand(cmd::PrevPage, QStringLiteral("上の頁へ(&P)"), QStringLiteral("上の頁"));
     AddCommand(cmd::NextPage, QStringLiteral("次の頁へ(&N)"), QStringLiteral("次の頁"));
     AddCommand(cmd::PrevVolume, QStringLiteral("上の巻へ"), QStringLiteral("上の巻へ"));
@@ -141,7 +146,7 @@ void CMainFrame::CreateMenus()
 {
     CreateDataFolderMenu(AddMenu(QStringLiteral("ファイル(&F)"), {cmd::PrintSetup, cmd::Print, cmd::Exit}));
     AddMenu(QStringLiteral("編集(&E)"), {cmd::Copy, cmd::SelectAll});
-    AddMenu(QStringLiteral("表示(&V)"), {cmd::ViewToolbar, cmd::ViewStatusBar, cmd::FullDisplay});
+    AddMenu(QStringLiteral("表示(&V)"), {cmd::ViewToolbar, cmd::ViewStatusBar, cmd::FullDisplay, cmd::VerticalView});
     AddMenu(QStringLiteral("一覧"), {cmd::PrevPage, cmd::NextPage, kSeparator, cmd::PrevVolume,
                                    cmd::NextVolume, kSeparator, cmd::PrevResult, cmd::NextResult, kSeparator,
                                    cmd::Concordance, cmd::ExportResults});
@@ -179,7 +184,8 @@ void CMainFrame::OnCreateClient()
     m_pLeftForm = new CLeftForm(m_paths.dataFolder, nullptr, m_paths.tempBase);
     m_pTextView = new CVeskView;
     m_pTextView->setObjectName(QStringLiteral("textView"));
-    m_splitter->CreateSplit(m_pLeftForm, m_pTextView, true);
+    m_verticalMode = new CVerticalMode(*m_pTextView, this);
+    m_splitter->CreateSplit(m_pLeftForm, m_verticalMode->Pane(), true);
     setCentralWidget(m_splitter);
     // Made at once, so its first message does not move the panes.
     statusBar()->setObjectName(QStringLiteral("statusBar"));
@@ -195,6 +201,10 @@ bool CMainFrame::CreateToolBar()
     m_toolBar->setFloatable(false);
     m_toolBar->SetLeftForm(m_pLeftForm);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
+    // Before the reading toolbar: the last toolbar of a row takes the row's
+    // spare width, which the reading toolbar's slider grows into.
+    m_verticalToolBar = m_verticalMode->CreateToolBar(CommandAction(cmd::VerticalView), this);
+    insertToolBar(m_toolBar, m_verticalToolBar);
     return true;
 }
 
@@ -209,7 +219,12 @@ void CMainFrame::InstallHandlers()
     SetCommandHandler(cmd::FullDisplay, [this] { m_splitter->ToggleSide(0); });
     SetCommandHandler(cmd::NextPane, [this] { m_splitter->ActivateNextPane(false); });
     SetCommandHandler(cmd::PrevPane, [this] { m_splitter->ActivateNextPane(true); });
-    SetCommandHandler(cmd::ViewToolbar, [this] { m_toolBar->setVisible(!m_toolBar->isVisible()); });
+    SetCommandHandler(cmd::ViewToolbar, [this] {
+        const bool show = !m_toolBar->isVisible();
+        m_toolBar->setVisible(show);
+        if (m_verticalToolBar)
+            m_verticalToolBar->setVisible(show);
+    });
     m_commands[cmd::ViewToolbar].checked = [this] { return m_toolBar->isVisible(); };
     // The item stays as it always was, enabled and inert; the status bar
     // below the panes tells why a search found nothing and, at its right
@@ -222,19 +237,42 @@ void CMainFrame::InstallHandlers()
 void CMainFrame::InstallViewHandlers()
 {
     const auto showingPage = [this] { return m_pTextView->IsShowingPage(); };
-    SetCommandHandler(cmd::Copy, [this] { m_pTextView->CopyLimited(); }, showingPage);
-    SetCommandHandler(cmd::SelectAll, [this] { m_pTextView->SelectAllText(); }, showingPage);
-    SetCommandHandler(cmd::Print, [this] { m_pTextView->PrintDirect(); }, showingPage);
+    // Each command goes to the view shown: the horizontal one or the vertical one.
+    const auto onView = [this](void (CVeskView::*horizontal)(), void (CVerticalView::*vertical)()) {
+        return [this, horizontal, vertical] {
+            if (VerticalShown())
+                (VerticalView()->*vertical)();
+            else
+                (m_pTextView->*horizontal)();
+        };
+    };
+    SetCommandHandler(cmd::Copy, onView(&CVeskView::CopyLimited, &CVerticalView::CopyLimited), showingPage);
+    SetCommandHandler(cmd::SelectAll, onView(&CVeskView::SelectAllText, &CVerticalView::SelectAllText),
+                      showingPage);
+    SetCommandHandler(cmd::Print, onView(&CVeskView::PrintDirect, &CVerticalView::PrintDirect), showingPage);
     // Page setup when the text view was the last pane worked in, the print
     // preview when it was the search pane.
-    SetCommandHandler(cmd::PrintSetup, [this] {
+    SetCommandHandler(cmd::PrintSetup, [this, setup = onView(&CVeskView::PageSetup, &CVerticalView::PageSetup),
+                                        preview = onView(&CVeskView::PrintPreview, &CVerticalView::PrintPreview)] {
         if (ViewIsActive())
-            m_pTextView->PageSetup();
+            setup();
         else
-            m_pTextView->PrintPreview();
+            preview();
     }, showingPage);
-    SetCommandHandler(cmd::FilePrintStandard, [this] { m_pTextView->PrintWithDialog(); },
+    SetCommandHandler(cmd::FilePrintStandard, onView(&CVeskView::PrintWithDialog, &CVerticalView::PrintWithDialog),
                       [this] { return ViewIsActive(); });
+    SetCommandHandler(cmd::VerticalView, [this] { m_verticalMode->SetVertical(!VerticalShown()); });
+    m_commands[cmd::VerticalView].checked = [this] { return VerticalShown(); };
+}
+
+bool CMainFrame::VerticalShown() const
+{
+    return m_verticalMode && m_verticalMode->IsVertical();
+}
+
+CVerticalView* CMainFrame::VerticalView() const
+{
+    return m_verticalMode ? m_verticalMode->VerticalView() : nullptr;
 }
 
 bool CMainFrame::ViewIsActive() const

@@ -14,6 +14,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QToolBar;
 
 namespace vesk {
 
@@ -22,6 +23,8 @@ class CLeftForm;
 class CReadingAids;
 class CSCrollToolBar;
 class CVeskView;
+class CVerticalMode;
+class CVerticalView;
 class ST_SplitterWnd;
 
 class CMainFrame : public QMainWindow {
@@ -45,6 +48,11 @@ public:
 
     CLeftForm* LeftForm() const { return m_pLeftForm; }
     CVeskView* TextView() const { return m_pTextView; }
+    // The vertical reading view beside it, and the switch between the two.
+    CVerticalView* VerticalView() const;
+    CVerticalMode* VerticalMode() const { return m_verticalMode; }
+    bool VerticalShown() const;
+    QToolBar* VerticalToolBar() const { return m_verticalToolBar; }
     ST_SplitterWnd* Splitter() const { return m_splitter; }
     CSCrollToolBar* ToolBar() const { return m_toolBar; }
     CReadingAids* ReadingAids() const { return m_readingAids; }
@@ -91,6 +99,8 @@ private:
     Paths m_paths;
     ST_SplitterWnd* m_splitter = nullptr;
     CVeskView* m_pTextView = nullptr;
+    CVerticalMode* m_verticalMode = nullptr;
+    QToolBar* m_verticalToolBar = nullptr;
     CLeftForm* m_pLeftForm = nullptr;
     CSCrollToolBar* m_toolBar = nullptr;
     CReadingAids* m_readingAids = nullptr; // history, bookmarks, code points, character information

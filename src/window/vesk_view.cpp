@@ -112,6 +112,7 @@ void CVeskView::Navigate(const QString& location)
         m_shownPageUrl.clear();
         m_shownPageBytes.clear();
         clear();
+        emit navigated(location);
         return;
     }
     const auto [path, anchor] = SplitAtAnchor(location);
@@ -133,6 +134,7 @@ void CVeskView::Navigate(const QString& location)
         verticalScrollBar()->setValue(0);
     else
         scrollToAnchor(anchor);
+    emit navigated(location);
 }
 
 QString CVeskView::AdaptPageForView(const QString& html)

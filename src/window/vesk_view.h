@@ -58,6 +58,10 @@ public:
     // width whichever cell holds it. The page file keeps its bytes.
     static QString AdaptPageForView(const QString& html);
 
+signals:
+    // Told after each Navigate, with the location it was given.
+    void navigated(const QString& location);
+
 protected:
     QVariant loadResource(int type, const QUrl& name) override;
     // The selection as it leaves the view, cut to the copy limit.

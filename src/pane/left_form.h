@@ -110,9 +110,6 @@ public:
     void OnSearch();
     // A target radio: 0 whole text, 1 main text, 2 annotations.
     void OnTarget(int target);
-    // Fills m_vecResults from m_arrHitPages / m_arrHitCounts inside scope
-    // (nothing for a null scope) and returns the number of places.
-    std::int32_t BuildResults(const ContentsNodeTag* scope);
 
     // Result list, paging and hit pages (left_form_results.cpp).
     void LayoutResultArea();
@@ -145,8 +142,6 @@ public:
     std::u16string m_strKeyword;
     // Its excluded terms ("-" dropped, U+0020 between them); empty when none.
     std::u16string m_strExcluded;
-    std::vector<std::uint32_t> m_arrHitPages;
-    std::vector<std::uint32_t> m_arrHitCounts;
     std::vector<SearchNodeTag> m_vecResults;
     int m_nResultPages = 0;
     int m_nCurResultPage = 0;
@@ -195,9 +190,6 @@ private:
     void ConnectCommands();
     void WatchKeys();
     void ClearFolderState();
-    // Fills m_vecResults from the hit arrays for the scope in force (the
-    // whole corpus or the tree's record) and returns the number of places.
-    std::int32_t BuildScopedResults();
 
     std::filesystem::path m_dataFolder;
     PrivateTempFolder m_pageFolder;

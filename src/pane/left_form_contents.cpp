@@ -84,22 +84,6 @@ void CLeftForm::SetWholeCorpusScope(bool whole)
     m_wholeScope->setChecked(whole);
 }
 
-std::int32_t CLeftForm::BuildScopedResults()
-{
-    if (WholeCorpusScope()) {
-        const std::int32_t places = BuildResultsInCategories(AllCategories(*m_contents.m_pRootNode), m_arrHitPages,
-                                                             m_arrHitCounts, m_vecResults);
-        m_arrHitPages.clear();
-        m_arrHitCounts.clear();
-        return places;
-    }
-    // Without contents the scope record matches no node and nothing is kept.
-    const ContentsNodeTag* scope = m_nScopeRecord < m_contents.m_nRecordCount
-                                       ? FindRecordNode(m_contents.m_pRootNode.get(), m_contents.Record(m_nScopeRecord))
-                                       : nullptr;
-    return BuildResults(scope);
-}
-
 bool CLeftForm::ShowDocumentPage(int record, int useFirstPage, int page)
 {
     if (record < 1 || record >= m_contents.m_nRecordCount)

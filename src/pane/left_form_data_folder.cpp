@@ -44,8 +44,6 @@ bool CLeftForm::OpenDataFolder(const std::filesystem::path& folder)
 void CLeftForm::ClearFolderState()
 {
     m_strKeyword.clear();
-    m_arrHitPages.clear();
-    m_arrHitCounts.clear();
     m_vecResults.clear();
     m_nResultPages = m_nCurResultPage = 0;
     m_strHitFile.clear();

@@ -6,7 +6,8 @@
 #include "pane/keyword_refusal_text.h"
 #include "results/results.h"
 #include "pane/sort_list_ctrl.h"
-#include "query/keyword_query.h"
+#include "query/search_pipeline.h"
+#include "textstore/keyword_lexicon.h"
 #include "ui/message_box.h"
 
 #include <QGuiApplication>
@@ -48,15 +49,16 @@ QString KeywordFaultText(std::u16string_view keyword, bool intersect)
     return {};
 }
 
-// The status line of a keyword query: why it was refused (a code-point form,
-// a lone "-", excluded terms only, a character of an excluded term), else
-// why its terms to find can find nothing, else empty.
-QString StatusText(const KeywordQuery& query, bool intersect)
+// The status line of a search: why it was refused (a code-point form, a lone
+// "-", excluded terms only, a character of an excluded term), else why its
+// terms to find can find nothing, else empty.
+QString StatusText(const SearchOutcome& outcome, bool intersect)
 {
-    if (query.refusal && (!query.exclude.empty() || query.refusal->kind == KeywordRefusalKind::CodePointForm ||
-                          query.refusal->kind == KeywordRefusalKind::EmptyExclusion))
-        return RefusalText(*query.refusal);
-    return KeywordFaultText(query.find, intersect);
+    const std::optional<KeywordRefusal>& refusal = outcome.refusal;
+    if (refusal && (!outcome.excluded.empty() || refusal->kind == KeywordRefusalKind::CodePointForm ||
+                    refusal->kind == KeywordRefusalKind::EmptyExclusion))
+        return RefusalText(*refusal);
+    return KeywordFaultText(outcome.find, intersect);
 }
 
 // Ideographic spaces typed between terms count as ordinary spaces.
@@ -64,8 +66,8 @@ std::u16string KeywordFromText(const QString& text)
 {
     std::u16string keyword = text.toStdU16String();
     for (char16_t& unit : keyword)
-        if (unit == u'\u3000')
-            unit = u' ';
+        if (unit == kIdeographicSpace)
+            unit = kTermSeparator;
     return keyword;
 }
 
@@ -104,32 +106,33 @@ void CLeftForm::OnSearch()
         // form, excluded terms only) finds nothing here: the engine would
         // keep the previous search's pages, which must not be listed under
         // the new keyword. A closed index finds nothing by itself.
-        const KeywordQuery query = PrepareKeywordQuery(m_strKeyword);
-        const bool accepted = !query.refusal;
+        SearchRequest request;
+        request.keyword = m_strKeyword;
+        request.useOr = m_nAndOr != 0;
+        request.useVariants = m_bVariant;
+        request.scope = WholeCorpusScope() ? SearchScope::WholeCorpus() : SearchScope::OfRecord(m_nScopeRecord);
+        SearchOutcome outcome;
+        {
+            const BusyCursor busy;
+            outcome = Search(m_index, &m_contents, request);
+        }
+        const bool accepted = !outcome.refusal;
         m_strExcluded.clear();
         if (accepted) {
-            const BusyCursor busy;
-            // Without forms or excluded terms this is SearchAnd / SearchOr
-            // on the keyword as typed; the engine's form of it is kept.
-            m_strKeyword = RunKeywordQuery(m_index, query,
-                                           {.useOr = m_nAndOr != 0, .useVariants = m_bVariant, .copyResults = false})
-                               .keyword;
-            m_strExcluded = query.exclude;
+            // Without forms or excluded terms this is the keyword as the
+            // engine's SearchAnd / SearchOr leaves it.
+            m_strKeyword = outcome.markedKeyword;
+            m_strExcluded = outcome.excluded;
         }
         m_listResults->clear();
-        if (accepted) {
-            m_arrHitPages = m_index.m_arrPages;
-            m_arrHitCounts = m_index.m_arrCounts;
-        } else {
-            m_arrHitPages.clear();
-            m_arrHitCounts.clear();
-        }
-        const std::int32_t places = BuildScopedResults();
+        // Without contents the scope record matches no node and nothing is kept.
+        m_vecResults = std::move(outcome.records);
+        const std::int32_t places = outcome.places;
         const auto records = static_cast<std::int32_t>(m_vecResults.size());
         m_nResultPages = ResultPageCount(records);
         m_summary->setText(QString());
         m_summary->setText(QString::fromStdString(FormatSummary(records, places)));
-        emit statusMessage(StatusText(query, m_nAndOr == 0));
+        emit statusMessage(StatusText(outcome, m_nAndOr == 0));
         if (m_nResultPages > 0) {
             m_nCurResultPage = 1;
             LayoutResultArea();
@@ -143,14 +146,6 @@ void CLeftForm::OnSearch()
     }
     UpdateData(false);
     m_hiddenKeyword->clear();
-}
-
-std::int32_t CLeftForm::BuildResults(const ContentsNodeTag* scope)
-{
-    const std::int32_t places = vesk::BuildResults(scope, m_arrHitPages, m_arrHitCounts, m_vecResults);
-    m_arrHitPages.clear();
-    m_arrHitCounts.clear();
-    return places;
 }
 
 void CLeftForm::OnTarget(int target)

@@ -46,6 +46,11 @@ void ListRecords(const ContentsModel& contents, const SearchRequest& request, Se
         outcome.places = static_cast<std::int32_t>(places);
         return;
     }
+    case SearchScope::Kind::WholeCorpus:
+        outcome.scopeNode = contents.m_pRootNode.get();
+        outcome.places = BuildResultsInCategories(AllCategories(*contents.m_pRootNode), outcome.pages,
+                                                  outcome.counts, outcome.records);
+        return;
     case SearchScope::Kind::Record:
     case SearchScope::Kind::Node:
         outcome.scopeNode = request.scope.kind == SearchScope::Kind::Node

@@ -41,6 +41,8 @@ namespace vesk {
 struct SearchScope {
     enum class Kind {
         AllCategories, // every page, named within its own category, in page identifier order
+        WholeCorpus,   // the pages of every category, named within it, by page number
+                       // (BuildResultsInCategories: the search pane's whole-corpus scope)
         Record,        // the pages inside the node of a contents record, by page number
         Node,          // the pages inside node, by page number (node from the contents searched)
         PagesOnly,     // no records: the engine's pages and counts alone
@@ -50,6 +52,7 @@ struct SearchScope {
     const ContentsNodeTag* node = nullptr; // Node
 
     static SearchScope AllCategories() { return {}; }
+    static SearchScope WholeCorpus() { return {Kind::WholeCorpus, 0, nullptr}; }
     static SearchScope OfRecord(std::size_t slot) { return {Kind::Record, slot, nullptr}; }
     static SearchScope OfNode(const ContentsNodeTag* node) { return {Kind::Node, 0, node}; }
     static SearchScope PagesOnly() { return {Kind::PagesOnly, 0, nullptr}; }
@@ -93,8 +96,8 @@ struct SearchOutcome {
     // unless searched.
     std::span<const std::uint32_t> pages;
     std::span<const std::uint32_t> counts;
-    // The scope's node (the root for AllCategories); null for PagesOnly and
-    // when the record has no node.
+    // The scope's node (the root for AllCategories and WholeCorpus); null
+    // for PagesOnly and when the record has no node.
     const ContentsNodeTag* scopeNode = nullptr;
     // The records in the scope, and the sum of their counts (32-bit, as the
     // result list's summary counts them).

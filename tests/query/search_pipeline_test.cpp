@@ -65,6 +65,8 @@ TEST_F(SearchPipelineTest, ScopesListThePagesInsideThem)
     };
     const Case cases[] = {
         {SearchScope::AllCategories(), {{0, 1}, {3, 1}, {4, 1}}, {u"經", u"經", u"史"}},
+        // By page number within the volume, as the result list orders a scope.
+        {SearchScope::WholeCorpus(), {{0, 1}, {4, 1}, {3, 1}}, {u"經", u"史", u"經"}},
         {SearchScope::OfRecord(1), {{0, 1}, {3, 1}}, {u"經", u"經"}},
         {SearchScope::OfRecord(4), {{3, 1}}, {u"經"}},
         {SearchScope::OfRecord(7), {{4, 1}}, {u"史"}},

@@ -1,5 +1,6 @@
 #include "contents/contents_model.h"
 
+#include "engine/little_endian.h"
 #include "engine/report.h"
 #include "fileio/exclusive_file.h"
 #include "textstore/code_converter.h"
@@ -9,21 +10,6 @@
 #include <cstdio>
 
 namespace vesk {
-namespace {
-
-std::int32_t ReadI32(const std::uint8_t* p)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                     static_cast<std::uint32_t>(p[2]) << 16 |
-                                     static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-std::uint16_t ReadU16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-} // namespace
 
 std::u16string ContentsRecordTag::Name() const
 {
@@ -37,11 +23,11 @@ ContentsRecordTag ContentsRecordTag::FromBytes(const std::uint8_t* bytes)
 {
     ContentsRecordTag record;
     for (std::size_t i = 0; i < record.name.size(); ++i)
-        record.name[i] = static_cast<char16_t>(ReadU16(bytes + 2 * i));
-    record.level = ReadI32(bytes + 200);
-    record.docID = ReadI32(bytes + 204);
-    record.docNo = ReadI32(bytes + 208);
-    record.curFileName = ReadU16(bytes + 212);
+        record.name[i] = static_cast<char16_t>(GetU16(bytes + 2 * i));
+    record.level = GetI32(bytes + kContentsLevelOffset);
+    record.docID = GetI32(bytes + kContentsDocIdOffset);
+    record.docNo = GetI32(bytes + kContentsDocNoOffset);
+    record.curFileName = GetU16(bytes + kContentsFileNameOffset);
     return record;
 }
 

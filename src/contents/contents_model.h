@@ -2,9 +2,8 @@
 // The table of contents: "kav.dir" loaded into a fixed record array and a
 // tree of nodes (categories, works, volumes).
 //
-//   kav.dir := record*                 -- no header, depth-first document order
-//   record  := u16[100] name (UTF-16LE, NUL-terminated), i32 level, i32 docID,
-//              i32 docNo, u16 curFileName, u16 padding      -- 216 bytes
+//   kav.dir := record*   -- no header, depth-first document order; the
+//                           record's fields are in engine/contents_format.h
 //
 // Records occupy slots 1 .. 9999 of m_records (slot 0 stays zero);
 // m_nRecordCount is the next free slot. Loading stops, keeping what came
@@ -12,6 +11,8 @@
 // a level L >= 2 without an earlier record of level L - 1, a trailing partial
 // record, or a 10000th record. The problem is kept in m_strProblem and sent
 // as a diagnostic.
+#include "engine/contents_format.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -22,12 +23,9 @@
 
 namespace vesk {
 
-inline constexpr std::size_t kContentsRecordSize = 216;
-inline constexpr std::size_t kContentsSlots = 10000;
-inline constexpr std::int32_t kContentsMaxLevel = 19;
 
 struct ContentsRecordTag {
-    std::array<char16_t, 100> name{};  // NUL-terminated inside the field
+    std::array<char16_t, kContentsNameUnits> name{};  // NUL-terminated inside the field
     std::int32_t level = 0;            // 1 category, 2 work, 3 volume
     std::int32_t docID = 0;            // 1-based first page of the range
     std::int32_t docNo = 0;            // pages in the range

@@ -11,9 +11,6 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "the index tables are read in place as little-endian");
 
-constexpr std::uint64_t kFirstBlockOffset = 0;
-constexpr std::uint64_t kLastPageOffset = 1000000;
-
 // The key tables and at most 2^32 - 1 block links fit a directory of size.
 bool TablesFit(std::uint64_t size)
 {
@@ -48,8 +45,8 @@ bool CIndex::LoadDirectory(const std::filesystem::path& path)
     // The mapping starts on a page boundary and each table on a multiple of
     // 4 bytes, so the entries are aligned.
     const auto words = [&](std::uint64_t offset) { return reinterpret_cast<const std::uint32_t*>(bytes.data() + offset); };
-    m_firstBlocks = {reinterpret_cast<const std::int32_t*>(words(kFirstBlockOffset)), kIndexKeys};
-    m_lastPages = {words(kLastPageOffset), kIndexKeys};
+    m_firstBlocks = {reinterpret_cast<const std::int32_t*>(words(kFirstBlockTableOffset)), kIndexKeys};
+    m_lastPages = {words(kLastPageTableOffset), kIndexKeys};
     m_blockLinks = {words(kIndexTablesSize), (bytes.size() - kIndexTablesSize) / 4};
     return true;
 }

@@ -2,15 +2,9 @@
 // CIndex: one variant of the full-text index, the variant groups, the page
 // store and the result arrays of the last search.
 //
-//   posting directory ("-idx.h"), little-endian, mapped read-only:
-//     0        i32[100000] first block of each key's stream, -1 = no postings
-//     400000   u16[100000] reserved (never read)
-//     600000   u32[100000] reserved (never read)
-//     1000000  u32[100000] page identifier of the last record of each key's stream
-//     1400000  u32[L]      block links, L = (size - 1400000) / 4
-//   posting data ("-idx.m"): 4096-byte blocks, mapped read-only (posting_stream.h).
+// The posting directory ("-idx.h") and data ("-idx.m") are mapped read-only;
+// their layout and keys are in posting_file_format.h.
 //
-// Keys: CodePointToSlot for characters (0..84148), 88065 + g for variant group g.
 // Corrupt data is rejected, never read past: a directory shorter than its
 // tables fails Open with the message; a first block, link or key outside the
 // tables or the mapped data ends that term with no hits and a diagnostic.
@@ -18,6 +12,7 @@
 #include "engine/mapped_file.h"
 #include "engine/page_count_index.h"
 #include "engine/pair_index.h"
+#include "engine/posting_file_format.h"
 #include "engine/result_index.h"
 #include "engine/skip_table.h"
 #include "engine/term_search.h"
@@ -33,9 +28,6 @@
 #include <vector>
 
 namespace vesk {
-
-inline constexpr std::uint32_t kIndexKeys = 100000;
-inline constexpr std::uint64_t kIndexTablesSize = 1400000;
 
 // Index types of Open.
 inline constexpr int kIndexWhole = 0;

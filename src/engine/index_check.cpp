@@ -15,7 +15,6 @@
 namespace vesk {
 namespace {
 
-constexpr std::uint32_t kLargestPosition = 4194303;
 
 // Most keys have no postings (first block -1): the walk skips runs of such
 // keys with one comparison each.
@@ -60,7 +59,7 @@ bool CheckPositions(PostingCursor& cursor, const StreamCheck& check)
                                                                   std::to_string(cursor.Page()));
         position += value;
         first = false;
-        if (position > kLargestPosition)
+        if (position > kMaxPostingNumber)
             return check.Report(cursor.Stream().FileOffset(), "position beyond 4194303");
     }
     if (first)
@@ -189,8 +188,8 @@ bool CheckIndexFiles(const std::filesystem::path& folder, std::string_view base,
     const auto links = std::make_unique_for_overwrite<std::uint32_t[]>(linkCount);
     ReadOnlyFile reread;
     if (!reread.Open(folder / dirName) ||
-        !reread.ReadAt(0, {reinterpret_cast<std::uint8_t*>(firstBlocks.get()), kIndexKeys * 4}) ||
-        !reread.ReadAt(1000000, {reinterpret_cast<std::uint8_t*>(lastPages.get()), kIndexKeys * 4}) ||
+        !reread.ReadAt(kFirstBlockTableOffset, {reinterpret_cast<std::uint8_t*>(firstBlocks.get()), kIndexKeys * 4}) ||
+        !reread.ReadAt(kLastPageTableOffset, {reinterpret_cast<std::uint8_t*>(lastPages.get()), kIndexKeys * 4}) ||
         !reread.ReadAt(kIndexTablesSize, {reinterpret_cast<std::uint8_t*>(links.get()), linkCount * 4})) {
         problems.push_back(dirName + ": read error");
         return false;

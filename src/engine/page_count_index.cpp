@@ -1,6 +1,7 @@
 #include "engine/page_count_index.h"
 
 #include "datafolder/folder_generation.h"
+#include "engine/posting_file_format.h"
 
 #include <bit>
 
@@ -92,14 +93,13 @@ bool PageCountsFromPostings(const PostingTables& tables, std::uint32_t key, std:
 bool PostingTablesInPlace(std::span<const std::uint8_t> directory, std::span<const std::uint8_t> data,
                           PostingTables& tables)
 {
-    constexpr std::uint64_t kTablesSize = 1400000, kLastPagesOffset = 1000000, kKeys = 100000;
-    if (directory.size() < kTablesSize || reinterpret_cast<std::uintptr_t>(directory.data()) % 4 != 0)
+    if (directory.size() < kIndexTablesSize || reinterpret_cast<std::uintptr_t>(directory.data()) % 4 != 0)
         return false;
     const auto* words = reinterpret_cast<const std::uint32_t*>(directory.data());
     tables.data = data;
-    tables.firstBlocks = {reinterpret_cast<const std::int32_t*>(directory.data()), kKeys};
-    tables.lastPages = {words + kLastPagesOffset / 4, kKeys};
-    tables.links = {words + kTablesSize / 4, (directory.size() - kTablesSize) / 4};
+    tables.firstBlocks = {reinterpret_cast<const std::int32_t*>(directory.data() + kFirstBlockTableOffset), kIndexKeys};
+    tables.lastPages = {words + kLastPageTableOffset / 4, kIndexKeys};
+    tables.links = {words + kIndexTablesSize / 4, (directory.size() - kIndexTablesSize) / 4};
     tables.skipTables = nullptr;
     return true;
 }

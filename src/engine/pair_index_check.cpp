@@ -2,6 +2,7 @@
 
 #include "datafolder/folder_generation.h"
 #include "engine/pair_index.h"
+#include "engine/posting_file_format.h"
 #include "textstore/code_converter.h"
 
 #include <cstring>
@@ -9,7 +10,6 @@
 namespace vesk {
 namespace {
 
-constexpr std::uint32_t kLargestPosition = 4194303;
 
 // A position list: numbers that fit it, ascending, within the limit, at least one.
 const char* CheckList(const std::uint8_t* at, const std::uint8_t* end)
@@ -29,7 +29,7 @@ const char* CheckList(const std::uint8_t* at, const std::uint8_t* end)
         if (!first && value == 0)
             return "positions not ascending";
         position += value;
-        if (position > kLargestPosition)
+        if (position > kMaxPostingNumber)
             return "position beyond 4194303";
         first = false;
         at += length;

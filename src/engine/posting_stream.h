@@ -14,14 +14,14 @@
 // fall inside the mapped bytes, and a walk follows at most as many links as
 // there are blocks, so a cycle cannot hang a search. A failed read leaves the
 // stream failed for good; the caller ends that stream.
+#include "engine/posting_file_format.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace vesk {
-
-inline constexpr std::uint32_t kPostingBlockSize = 4096;
 
 enum class StreamFault : std::uint8_t {
     None,

@@ -10,6 +10,7 @@
 // parsed are those of the file opened, even if it has been replaced since.
 // Lookups may therefore fill the table from a const call; a table is not
 // meant for use from several threads at once.
+#include "engine/posting_file_format.h"
 #include "textstore/read_only_file.h"
 
 #include <cstdint>
@@ -19,8 +20,6 @@
 #include <vector>
 
 namespace vesk {
-
-inline constexpr std::uint32_t kFirstVariantKey = 88065;
 
 // Readers use at most the complete lines within the first 8 MiB of the table
 // (a hundred times a full table): a larger file costs no more time or memory

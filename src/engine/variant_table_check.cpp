@@ -14,7 +14,6 @@ namespace vesk {
 namespace {
 
 constexpr std::size_t kGroupKeys = kVariantGroupKeys;
-static_assert(kGroupKeys == kIndexKeys - kFirstVariantKey);
 constexpr std::size_t kShownFieldBytes = 24;
 
 bool IsBlank(char c)

@@ -23,6 +23,8 @@
 // (empty when there are no variants), and without it the variant option
 // silently does nothing. Members listed in an earlier group too are not a
 // problem: the first group counts, for the loader and the builder alike.
+#include "engine/posting_file_format.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -30,9 +32,6 @@
 #include <vector>
 
 namespace vesk {
-
-// Group keys 88065 .. 99999: the groups the key tables hold.
-inline constexpr std::size_t kVariantGroupKeys = 11935;
 
 // At most this many misread members are listed one by one; one more line
 // counts the rest.

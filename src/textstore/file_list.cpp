@@ -1,23 +1,13 @@
 #include "textstore/file_list.h"
 
+#include "engine/little_endian.h"
+
 #include <array>
 #include <climits>
 #include <vector>
 
 namespace vesk {
 namespace {
-
-std::int32_t ReadI32(const std::uint8_t* p)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                                     static_cast<std::uint32_t>(p[2]) << 16 |
-                                     static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-std::uint32_t ReadU32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(ReadI32(p));
-}
 
 // The way atoi reads a number: leading blanks, an optional sign, digits up to
 // the first non-digit; no digits gives 0. Clamped to the 32-bit range.
@@ -69,12 +59,12 @@ bool CFileList::Open(const std::filesystem::path& folder, std::string_view baseN
         Close();
         return false;
     }
-    const std::int32_t width = ReadI32(header.data() + 4);
+    const std::int32_t width = GetI32(header.data() + 4);
     if (width < 1 || width > kMaxNameWidth) {
         Close();
         return false;
     }
-    m_nHeaderValue = ReadI32(header.data());
+    m_nHeaderValue = GetI32(header.data());
     m_nNameWidth = width;
     m_bOpen = true;
     return true;
@@ -110,8 +100,8 @@ bool CFileList::ReadEntryBounds(std::uint32_t index, std::uint32_t& end, std::ui
     std::array<std::uint8_t, 8> fields{};
     if (!m_fileDir.ReadAt(EntryOffset(index) + static_cast<std::uint64_t>(m_nNameWidth), fields))
         return false;
-    end = ReadU32(fields.data());
-    length = ReadU32(fields.data() + 4);
+    end = GetU32(fields.data());
+    length = GetU32(fields.data() + 4);
     return true;
 }
 
@@ -156,8 +146,8 @@ bool CFileList::ReadCheckedEntry(std::uint32_t index, std::string* name, std::ui
     const auto width = static_cast<std::size_t>(m_nNameWidth);
     if (!m_fileDir.ReadAt(EntryOffset(index), std::span<std::uint8_t>(entry.data(), width + 8)))
         return false;
-    const std::uint32_t e = ReadU32(entry.data() + width);
-    const std::uint32_t n = ReadU32(entry.data() + width + 4);
+    const std::uint32_t e = GetU32(entry.data() + width);
+    const std::uint32_t n = GetU32(entry.data() + width + 4);
     const std::int64_t contentSize = m_fileContent.Size();
     if (contentSize < 0 || e > static_cast<std::uint64_t>(contentSize) || n > e)
         return false;

@@ -1,16 +1,13 @@
 #pragma once
 // The page store: a directory file ("-fl.h") and a content file ("-fl.cnt").
 //
-//   directory := header entry*
-//   header    := i32 headerValue, i32 N (name width, 1..260), byte[260] (kept, unused)
-//   entry     := byte[N] fileName (NUL-padded), u32 end, u32 length   -- at 268 + i*(N+8)
-//   content   := the pages' bytes, each XOR 0x5A; page i is [end-length, end)
-//
-// All numbers little-endian. Nothing is cached between calls: every operation
-// reads the fields it needs with positioned reads. Every entry is checked
+// Their layout is in engine/page_store_format.h. Nothing is cached between
+// calls: every operation reads the fields it needs with positioned reads.
+// Every entry is checked
 // against the files before use: an index at or past the end of the directory,
 // an entry whose bytes fall outside the content file or whose length exceeds
 // it gives false, never a wild read or a huge allocation.
+#include "engine/page_store_format.h"
 #include "textstore/read_only_file.h"
 
 #include <cstdint>
@@ -27,10 +24,10 @@ class HitPageWriter;
 
 class CFileList {
 public:
-    static constexpr std::uint32_t kHeaderSize = 268;
-    static constexpr std::int32_t kMaxNameWidth = 260;
-    static constexpr std::uint8_t kContentKey = 0x5A;
-    static constexpr std::int64_t kMaxFileSize = 0x7FFFFFFF; // offsets are 32-bit
+    static constexpr std::uint32_t kHeaderSize = kPageStoreHeaderSize;
+    static constexpr std::int32_t kMaxNameWidth = kPageStoreMaxNameWidth;
+    static constexpr std::uint8_t kContentKey = kPageStoreContentKey;
+    static constexpr std::int64_t kMaxFileSize = kPageStoreMaxFileSize;
 
     CFileList() = default;
     CFileList(const CFileList&) = delete;

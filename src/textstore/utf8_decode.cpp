@@ -56,6 +56,18 @@ std::size_t DecodeSequence(std::string_view bytes, std::size_t i, char32_t& c)
 
 } // namespace
 
+char32_t DecodeUtf8(std::string_view bytes, std::size_t& i)
+{
+    char32_t c = 0;
+    const std::size_t length = DecodeSequence(bytes, i, c);
+    if (length == 0) {
+        ++i;
+        return kInvalidUtf8;
+    }
+    i += length;
+    return c;
+}
+
 std::u16string Utf8ToUtf16(std::string_view bytes)
 {
     std::u16string out;

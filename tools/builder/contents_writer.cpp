@@ -1,7 +1,8 @@
 #include "builder/contents_writer.h"
 
 #include "builder/source_file.h"
-#include "builder/utf8_text.h"
+#include "engine/little_endian.h"
+#include "textstore/utf8_decode.h"
 
 #include <vector>
 
@@ -20,14 +21,17 @@ std::string NodeLabel(const SourceNode& node, std::size_t index)
 bool CheckNode(const SourceNode& node, int previousLevel, std::u16string& name,
                std::string& problem)
 {
+    const bool validName = !FirstInvalidUtf8(node.name);
+    if (validName)
+        name = Utf8ToUtf16(node.name);
     if (node.level < 1 || node.level > 3)
         problem = "level " + std::to_string(node.level) + " is not 1, 2 or 3";
     else if (node.level > previousLevel + 1)
         problem = "level " + std::to_string(node.level) + " has no node of level " +
                   std::to_string(node.level - 1) + " before it";
-    else if (!Utf8ToUtf16(node.name, name))
+    else if (!validName)
         problem = "the name is not valid UTF-8";
-    else if (name.size() > kMaxNameUnits)
+    else if (name.size() > kContentsMaxNameUnits)
         problem = "the name has " + std::to_string(name.size()) + " UTF-16 units (at most 99)";
     else if (name.find(u'\0') != std::u16string::npos)
         problem = "the name holds a NUL character";
@@ -42,19 +46,13 @@ bool CheckNode(const SourceNode& node, int previousLevel, std::u16string& name,
     return problem.empty();
 }
 
-void PutU32(std::uint8_t* at, std::uint32_t v)
-{
-    for (int k = 0; k < 4; ++k)
-        at[k] = static_cast<std::uint8_t>(v >> (8 * k));
-}
-
 } // namespace
 
 bool MakeContentsRecords(const SourceCorpus& corpus, std::vector<ContentsRecord>& records,
                          std::string& error)
 {
     records.clear();
-    if (corpus.nodes.size() > kMaxContentsRecords) {
+    if (corpus.nodes.size() > kContentsMaxRecords) {
         error = "contents: " + std::to_string(corpus.nodes.size()) +
                 " nodes; kav.dir holds at most 9999";
         return false;
@@ -104,15 +102,12 @@ bool WriteContents(const std::vector<ContentsRecord>& records, OutputFile& file,
     for (std::size_t r = 0; r < records.size(); ++r) {
         std::uint8_t* at = bytes.data() + r * kContentsRecordSize;
         const ContentsRecord& record = records[r];
-        for (std::size_t u = 0; u < record.name.size(); ++u) {
-            at[2 * u] = static_cast<std::uint8_t>(record.name[u]);
-            at[2 * u + 1] = static_cast<std::uint8_t>(record.name[u] >> 8);
-        }
-        PutU32(at + 200, static_cast<std::uint32_t>(record.level));
-        PutU32(at + 204, static_cast<std::uint32_t>(record.docID));
-        PutU32(at + 208, static_cast<std::uint32_t>(record.docNo));
-        at[212] = static_cast<std::uint8_t>(record.curFileName);
-        at[213] = static_cast<std::uint8_t>(record.curFileName >> 8);
+        for (std::size_t u = 0; u < record.name.size(); ++u)
+            PutU16(at + 2 * u, record.name[u]);
+        PutU32(at + kContentsLevelOffset, static_cast<std::uint32_t>(record.level));
+        PutU32(at + kContentsDocIdOffset, static_cast<std::uint32_t>(record.docID));
+        PutU32(at + kContentsDocNoOffset, static_cast<std::uint32_t>(record.docNo));
+        PutU16(at + kContentsFileNameOffset, record.curFileName);
     }
     return file.Append(bytes, error);
 }

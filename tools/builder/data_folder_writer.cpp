@@ -77,8 +77,8 @@ struct Layers {
     std::uint64_t pairBudget;          // of each side
     Layers(std::span<const std::int32_t> groups, std::uint64_t budget,
            const std::filesystem::path& outDir)
-        : spill(outDir), wholeRuns(1, kKeyCount, budget / 4, spill),
-          otherRuns(2, kKeyCount, budget / 4, spill), whole(groups, wholeRuns, 0),
+        : spill(outDir), wholeRuns(1, kIndexKeys, budget / 4, spill),
+          otherRuns(2, kIndexKeys, budget / 4, spill), whole(groups, wholeRuns, 0),
           main(groups, otherRuns, 0), notes(groups, otherRuns, 1),
           wholePairs(1, budget / 4, spill), otherPairs(2, budget / 4, spill), pairBudget(budget / 4)
     {

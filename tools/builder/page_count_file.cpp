@@ -1,5 +1,6 @@
 #include "builder/page_count_file.h"
 
+#include "engine/little_endian.h"
 #include "engine/page_count_index.h"
 #include "engine/mapped_file.h"
 #include "fileio/folder_lock.h"
@@ -15,18 +16,6 @@ namespace {
 // then its pages are dropped from the process (they stay in the page cache),
 // so that walking a layer of any size holds no more than this of it.
 constexpr std::uint64_t kMappedBytesHeld = std::uint64_t{64} << 20;
-
-void AppendLeb128(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    while (v >= 0x80) {
-        out.push_back(static_cast<std::uint8_t>(v | 0x80));
-        v >>= 7;
-    }
-    out.push_back(static_cast<std::uint8_t>(v));
-}
-
-void PutU32(std::uint8_t* at, std::uint32_t v) { std::memcpy(at, &v, 4); }
-void PutU64(std::uint8_t* at, std::uint64_t v) { std::memcpy(at, &v, 8); }
 
 void ReleaseMapping(std::span<const std::uint8_t> bytes)
 {
@@ -89,8 +78,8 @@ bool WritePageCountFile(const std::filesystem::path& directoryPath, const std::f
         stream.clear();
         std::uint32_t page = 0;
         for (std::size_t r = 0; r < pages.size(); ++r) {
-            AppendLeb128(stream, pages[r] - page);
-            AppendLeb128(stream, counts[r]);
+            AppendPairLeb128(stream, pages[r] - page);
+            AppendPairLeb128(stream, counts[r]);
             page = pages[r];
         }
         if (stream.size() > UINT32_MAX || pages.size() > UINT32_MAX) {

@@ -1,6 +1,7 @@
 #include "builder/page_store_writer.h"
 
 #include "builder/source_file.h"
+#include "engine/little_endian.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,14 +9,8 @@
 namespace vesk::build {
 namespace {
 
-constexpr std::uint64_t kMaxStoreBytes = 0x7FFFFFFF;
+constexpr std::uint64_t kMaxStoreBytes = kPageStoreMaxFileSize;
 constexpr std::size_t kEntryBuffer = std::size_t{1} << 20; // directory bytes gathered per write
-
-void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    for (int k = 0; k < 4; ++k)
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
-}
 
 } // namespace
 
@@ -35,20 +30,20 @@ PageStoreWriter::PageStoreWriter(OutputFile& directory, OutputFile& content)
 
 bool PageStoreWriter::AddPage(std::string_view name, std::string_view bytes, std::string& error)
 {
-    if (name.size() >= static_cast<std::size_t>(kNameWidth) ||
+    if (name.size() >= static_cast<std::size_t>(kPageStoreNameWidth) ||
         name.find('\0') != std::string_view::npos) {
         error = "the stored name " + QuotedText(name) + " does not fit the " +
-                std::to_string(kNameWidth) + "-byte name field";
+                std::to_string(kPageStoreNameWidth) + "-byte name field";
         return false;
     }
     if (bytes.size() > kMaxStoreBytes - m_end ||
-        kStoreHeaderSize + (m_pages + 1ull) * (kNameWidth + 8) > kMaxStoreBytes) {
+        kPageStoreHeaderSize + (m_pages + 1ull) * (kPageStoreNameWidth + kPageStoreEntryNumbers) > kMaxStoreBytes) {
         error = "the page store would reach 2 GiB";
         return false;
     }
     m_scrambled.resize(bytes.size());
     std::ranges::transform(bytes, m_scrambled.begin(), [](char c) {
-        return static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) ^ kContentKey);
+        return static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) ^ kPageStoreContentKey);
     });
     if (!m_content.Append(m_scrambled, error)) {
         m_outputFailed = true;
@@ -57,7 +52,7 @@ bool PageStoreWriter::AddPage(std::string_view name, std::string_view bytes, std
     m_end += bytes.size();
 
     const std::size_t at = m_entries.size();
-    m_entries.resize(at + kNameWidth, 0);
+    m_entries.resize(at + kPageStoreNameWidth, 0);
     std::copy(name.begin(), name.end(), m_entries.begin() + static_cast<std::ptrdiff_t>(at));
     AppendU32(m_entries, static_cast<std::uint32_t>(m_end));
     AppendU32(m_entries, static_cast<std::uint32_t>(bytes.size()));
@@ -69,7 +64,7 @@ bool PageStoreWriter::AddPage(std::string_view name, std::string_view bytes, std
 // last, when the number of pages is known).
 bool PageStoreWriter::WriteEntries(std::string& error)
 {
-    if (!m_directory.WriteAt(kStoreHeaderSize + m_entriesWritten, m_entries, error))
+    if (!m_directory.WriteAt(kPageStoreHeaderSize + m_entriesWritten, m_entries, error))
         return false;
     m_entriesWritten += m_entries.size();
     m_entries.clear();
@@ -80,9 +75,9 @@ bool PageStoreWriter::Finish(std::string& error)
 {
     std::vector<std::uint8_t> header;
     AppendU32(header, m_pages);
-    AppendU32(header, static_cast<std::uint32_t>(kNameWidth));
-    header.resize(kStoreHeaderSize, 0);
-    std::copy(kStoreLabel.begin(), kStoreLabel.end(), header.begin() + 8);
+    AppendU32(header, static_cast<std::uint32_t>(kPageStoreNameWidth));
+    header.resize(kPageStoreHeaderSize, 0);
+    std::copy(kPageStoreLabel.begin(), kPageStoreLabel.end(), header.begin() + 8);
     return WriteEntries(error) && m_directory.WriteAt(0, header, error);
 }
 

@@ -1,11 +1,8 @@
 #pragma once
-// Writes the page store:
-//   "-fl.h"   header: i32 number of pages, i32 name width N (100), 260-byte
-//             label (ASCII, NUL-padded); then per page an entry of N + 8
-//             bytes: NUL-padded name "folder\NNNN.htm", u32 end, u32 length
-//   "-fl.cnt" the page bytes one after another, each XOR 0x5A
-// All numbers little-endian. Both files stay below 2 GiB.
+// Writes the page store ("-fl.h" and "-fl.cnt", engine/page_store_format.h)
+// with names of kPageStoreNameWidth bytes. Both files stay below 2 GiB.
 #include "builder/output_file.h"
+#include "engine/page_store_format.h"
 
 #include <cstdint>
 #include <string>
@@ -13,11 +10,6 @@
 #include <vector>
 
 namespace vesk::build {
-
-inline constexpr std::int32_t kNameWidth = 100;
-inline constexpr std::size_t kStoreHeaderSize = 268;
-inline constexpr std::string_view kStoreLabel = "vesk page store 1";
-inline constexpr std::uint8_t kContentKey = 0x5A;
 
 // The stored name of a page: the folder with "\" between its components, a
 // "\", the page number with at least four digits, ".htm".

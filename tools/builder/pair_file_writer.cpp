@@ -1,6 +1,7 @@
 #include "builder/pair_file_writer.h"
 
-#include "engine/pair_index.h"
+#include "engine/little_endian.h"
+#include "engine/pair_file_format.h"
 #include "textstore/code_converter.h"
 
 #include <algorithm>
@@ -10,25 +11,6 @@ namespace vesk::build {
 namespace {
 
 constexpr std::size_t kWriteBytes = std::size_t{1} << 20;
-
-void AppendLeb128(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    while (v >= 0x80) {
-        out.push_back(static_cast<std::uint8_t>(v | 0x80));
-        v >>= 7;
-    }
-    out.push_back(static_cast<std::uint8_t>(v));
-}
-
-void PutU32(std::uint8_t* at, std::uint32_t v)
-{
-    std::memcpy(at, &v, 4);
-}
-
-void PutU64(std::uint8_t* at, std::uint64_t v)
-{
-    std::memcpy(at, &v, 8);
-}
 
 void RemoveRuns(std::span<const PairRun> runs)
 {
@@ -123,8 +105,8 @@ bool WritePairFile(const std::string& generationId, std::vector<PairRun> runs, S
                     marks.push_back(page);
                     marks.push_back(static_cast<std::uint32_t>(records.size()));
                 }
-                AppendLeb128(records, restart ? page : page - lastPage);
-                AppendLeb128(records, static_cast<std::uint32_t>(list.size()));
+                AppendPairLeb128(records, restart ? page : page - lastPage);
+                AppendPairLeb128(records, static_cast<std::uint32_t>(list.size()));
                 records.insert(records.end(), list.begin(), list.end());
                 lastPage = page;
                 ++recordCount;

@@ -1,6 +1,6 @@
 #include "builder/pair_places.h"
 
-#include "builder/varint.h"
+#include "engine/posting_file_format.h"
 #include "textstore/code_converter.h"
 
 #include <algorithm>
@@ -120,7 +120,7 @@ bool PairPlaces::Spill(std::string& error)
                 for (; at < m_held.size() && keyOf(m_held[at]) == key && (placeOf(m_held[at]) >> 32) == page;
                      ++at) {
                     const auto position = static_cast<std::uint32_t>(placeOf(m_held[at]));
-                    AppendVarint(m_list, position - previous); // positions are at most kMaxVarint
+                    AppendPostingNumber(m_list, position - previous); // positions are at most kMaxPostingNumber
                     previous = position;
                 }
                 run.AddRecord(static_cast<std::uint32_t>(page), m_list);

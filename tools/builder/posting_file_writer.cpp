@@ -1,6 +1,6 @@
 #include "builder/posting_file_writer.h"
 
-#include "builder/variant_groups.h"
+#include "engine/little_endian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,26 +9,10 @@
 namespace vesk::build {
 namespace {
 
-constexpr std::size_t kFirstBlockTable = 0;
-constexpr std::size_t kPageCountTable = 400000;
-constexpr std::size_t kOccurrenceTable = 600000;
-constexpr std::size_t kLastPageTable = 1000000;
-constexpr std::size_t kBlockLinkTable = 1400000;
+constexpr std::uint32_t kBlockSize = kPostingBlockSize;
 
 // Data bytes gathered before one write.
 constexpr std::size_t kWriteBuffer = std::size_t{4} << 20;
-
-void PutU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint16_t v)
-{
-    out[at] = static_cast<std::uint8_t>(v);
-    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
-void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v)
-{
-    for (int k = 0; k < 4; ++k)
-        out[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
-}
 
 std::uint64_t BlocksOf(const KeyStream& stream)
 {
@@ -138,20 +122,21 @@ bool PostingFileWriter::Finish(std::string& error)
     if (!Flush(error))
         return false;
     const std::size_t blockCount = std::max<std::size_t>(m_chain.size(), 1);
-    std::vector<std::uint8_t> dir(kBlockLinkTable + 4 * blockCount, 0);
+    std::vector<std::uint8_t> dir(kIndexTablesSize + 4 * blockCount, 0);
+    std::uint8_t* const links = dir.data() + kIndexTablesSize;
     if (m_chain.empty())
-        PutU32(dir, kBlockLinkTable, kNoNextBlock);
+        PutU32(links, kNoNextBlock);
     for (std::size_t k = 0; k < m_streams.size(); ++k) {
         const KeyStream& stream = m_streams[k];
         const std::size_t first = m_start[k], last = m_start[k + 1];
-        PutU32(dir, kFirstBlockTable + 4 * k, first == last ? 0xFFFFFFFF : m_chain[first]);
-        PutU16(dir, kPageCountTable + 2 * k,
+        PutU32(dir.data() + kFirstBlockTableOffset + 4 * k,
+               first == last ? static_cast<std::uint32_t>(kNoFirstBlock) : m_chain[first]);
+        PutU16(dir.data() + kPageCountTableOffset + 2 * k,
                static_cast<std::uint16_t>(std::min<std::uint32_t>(stream.pages, 0xFFFF)));
-        PutU32(dir, kOccurrenceTable + 4 * k, stream.occurrences);
-        PutU32(dir, kLastPageTable + 4 * k, stream.lastPage);
+        PutU32(dir.data() + kOccurrenceTableOffset + 4 * k, stream.occurrences);
+        PutU32(dir.data() + kLastPageTableOffset + 4 * k, stream.lastPage);
         for (std::size_t b = first; b < last; ++b)
-            PutU32(dir, kBlockLinkTable + 4 * std::size_t{m_chain[b]},
-                   b + 1 < last ? m_chain[b + 1] : kNoNextBlock);
+            PutU32(links + 4 * std::size_t{m_chain[b]}, b + 1 < last ? m_chain[b + 1] : kNoNextBlock);
     }
     return m_data.Resize(std::uint64_t{blockCount} * kBlockSize, error) &&
            m_directory.Append(dir, error);

@@ -1,7 +1,6 @@
 #include "builder/posting_streams.h"
 
-#include "builder/varint.h"
-#include "builder/variant_groups.h"
+#include "engine/posting_file_format.h"
 
 #include <algorithm>
 
@@ -9,7 +8,7 @@ namespace vesk::build {
 
 PostingStreams::PostingStreams(std::span<const std::int32_t> groupOfSlot, PostingRuns& runs,
                                std::uint32_t layer)
-    : m_groupOfSlot(groupOfSlot), m_runs(runs), m_layer(layer), m_streams(kKeyCount)
+    : m_groupOfSlot(groupOfSlot), m_runs(runs), m_layer(layer), m_streams(kIndexKeys)
 {
 }
 
@@ -21,7 +20,7 @@ bool PostingStreams::AddPage(std::uint32_t pageId, std::span<const KeyPosition> 
     for (const KeyPosition& kp : positions) {
         if (kp.key < m_groupOfSlot.size() && m_groupOfSlot[kp.key] >= 0)
             m_scratch.push_back(
-                {kFirstGroupKey + static_cast<std::uint32_t>(m_groupOfSlot[kp.key]), kp.position});
+                {kFirstVariantKey + static_cast<std::uint32_t>(m_groupOfSlot[kp.key]), kp.position});
     }
     std::ranges::sort(m_scratch, [](const KeyPosition& a, const KeyPosition& b) {
         return a.key != b.key ? a.key < b.key : a.position < b.position;
@@ -44,14 +43,14 @@ bool PostingStreams::AppendRecord(std::uint32_t pageId, std::span<const KeyPosit
     const std::uint32_t key = run.front().key;
     KeyStream& stream = m_streams[key];
     const std::uint32_t pageDelta = pageId - (stream.pages == 0 ? 0 : stream.lastPage);
-    if (pageDelta > kMaxVarint) {
+    if (pageDelta > kMaxPostingNumber) {
         error = "page delta " + std::to_string(pageDelta) + " of key " + std::to_string(key) +
-                " is above " + std::to_string(kMaxVarint);
+                " is above " + std::to_string(kMaxPostingNumber);
         return false;
     }
-    if (run.back().position > kMaxVarint) {
+    if (run.back().position > kMaxPostingNumber) {
         error = "position " + std::to_string(run.back().position) + " is above " +
-                std::to_string(kMaxVarint);
+                std::to_string(kMaxPostingNumber);
         return false;
     }
     // The positions are encoded after room for the longest header (a 3-byte
@@ -60,7 +59,7 @@ bool PostingStreams::AppendRecord(std::uint32_t pageId, std::span<const KeyPosit
     m_record.resize(kHeaderRoom);
     std::uint32_t previous = 0;
     for (const KeyPosition& kp : run) {
-        AppendVarint(m_record, kp.position - previous);
+        AppendPostingNumber(m_record, kp.position - previous);
         previous = kp.position;
     }
     const std::size_t positionBytes = m_record.size() - kHeaderRoom;
@@ -70,7 +69,7 @@ bool PostingStreams::AppendRecord(std::uint32_t pageId, std::span<const KeyPosit
         return false;
     }
     m_header.clear();
-    AppendVarint(m_header, pageDelta);
+    AppendPostingNumber(m_header, pageDelta);
     m_header.push_back(static_cast<std::uint8_t>(positionBytes & 0xFF));
     m_header.push_back(static_cast<std::uint8_t>(positionBytes >> 8));
     const std::size_t start = kHeaderRoom - m_header.size();

@@ -1,39 +1,14 @@
-// ScanTerm: the cursors of a planned term aligned page by page, and the page
-// search on every page where they all stand (page_search.h).
-#include "engine/helper_processor.h"
-#include "engine/page_lists.h"
-#include "engine/page_search.h"
-#include "engine/lists_in_block.h"
+// ScanTerm: a planned term scanned on this thread, or shared out in chunks
+// to two threads when it is large enough (shared_scan.h).
+#include "engine/term_scan.h"
+
 #include "engine/one_key_pair.h"
-#include "engine/posting_cursor.h"
-#include "engine/scan_chunks.h"
-#include "engine/skip_table.h"
-#include "engine/term_search.h"
+#include "engine/shared_scan.h"
 
 #include <algorithm>
-#include <exception>
-#include <thread>
 
 namespace vesk {
 namespace {
-
-struct TermCursor {
-    PostingCursor posting;
-    std::uint32_t lastPage = 0;
-    std::uint32_t termPosition = 0;
-    std::uint32_t key = 0;
-    SkipTable* skips = nullptr; // the key's skip table (fast method)
-    std::uint64_t record = 0;   // number of the current page record in the stream
-    std::size_t skipHint = 0;   // no mark before it lies after the cursor
-    // This page's position list, decoded in one go (fast method). Cursors
-    // of one key stand on the same list: the first of them decodes it and
-    // the others (source) read its numbers.
-    std::size_t source = 0;
-    std::vector<std::uint32_t> numbers; // running sums of the list's numbers
-    std::uint32_t numberCount = 0;
-    std::uint32_t nextNumber = 0;
-    bool damagedAfter = false; // reading number numberCount meets damage
-};
 
 // Positions read from the stream number by number, as the procedure asks.
 class StreamPositions {
@@ -76,87 +51,31 @@ private:
     std::size_t m_nFailed = 0;
 };
 
-// The state of one term's scan over its cursors.
-class TermScan {
-public:
-    TermScan(const TermPlan& plan, const PostingTables& tables, ScanMethod method);
+// Room in pages and counts for the pages a cursor on page can still give
+// (the key's pages ascend strictly up to its last page), taken in one step
+// when the arrays are full: a frequent character's hundreds of thousands of
+// pages are then not copied again and again while the arrays grow.
+void ReserveForPages(std::vector<std::uint32_t>& pages, std::vector<std::uint32_t>& counts, std::uint32_t page,
+                     std::uint32_t lastPage)
+{
+    // A damaged last page must not make a huge reservation: no data folder
+    // holds more pages than kMostRoom (its page store ends well before).
+    constexpr std::size_t kFirstRoom = 1024, kMostRoom = std::size_t{1} << 21;
+    const std::size_t left = page <= lastPage ? std::min<std::size_t>(std::size_t{lastPage - page} + 1, kMostRoom)
+                                              : kFirstRoom;
+    const std::size_t room = pages.capacity() == 0 ? std::min(left, kFirstRoom) : left;
+    pages.reserve(pages.size() + room);
+    counts.reserve(counts.size() + room);
+}
 
-    // Makes this scan search one chunk of a scan shared by two threads
-    // (scan_chunks.h): from start (the streams' start for the first chunk)
-    // to where the chunks say it ends.
-    void SearchChunk(ScanChunks& chunks, std::size_t index, const ChunkStart& start)
-    {
-        m_pChunks = &chunks;
-        m_nChunk = index;
-        m_pStart = &start;
-        m_nLimit = 0;
-    }
-    // Sets the cursors' skip tables (one per cursor, taken from the index's
-    // by the caller); extend false uses them without adding marks, so that
-    // threads may share tables nobody extends meanwhile.
-    void UseSkipTables(std::span<SkipTable* const> tables, bool extend)
-    {
-        for (std::size_t i = 0; i < m_cursors.size(); ++i)
-            m_cursors[i].skips = tables[i];
-        m_bExtendSkips = extend;
-    }
-    // Walks the cursors from the streams' start and offers a chunk start
-    // each time cursor lead has passed about chunkBytes of its stream, until
-    // a stream ends. False on damage.
-    bool WalkChunks(ScanChunks& chunks, std::size_t lead, std::uint64_t chunkBytes);
+inline void MakeRoomForPages(std::vector<std::uint32_t>& pages, std::vector<std::uint32_t>& counts,
+                             std::uint32_t page, std::uint32_t lastPage)
+{
+    if (pages.size() == pages.capacity() || counts.size() == counts.capacity())
+        ReserveForPages(pages, counts, page, lastPage);
+}
 
-    bool Run(std::vector<std::uint32_t>& pages, std::vector<std::uint32_t>& counts, ScanFault& fault);
-
-private:
-    bool RunOneCursor(std::vector<std::uint32_t>& pages, std::vector<std::uint32_t>& counts, ScanFault& fault);
-    TermCursor* ReadFirstHeaders();
-    bool RunOneKeyPair(std::vector<std::uint32_t>& pages, std::vector<std::uint32_t>& counts, ScanFault& fault);
-    bool CountOnOneList(std::span<const std::uint8_t> list, std::uint32_t& places);
-    enum class Advance { Reached, Finished, Damaged };
-    Advance AdvanceTo(TermCursor& cursor, std::uint32_t target);
-    bool Leap(TermCursor& cursor, std::uint32_t target);
-    PageEnd SearchPage(std::uint32_t page, std::vector<std::uint32_t>& pages, std::vector<std::uint32_t>& counts);
-    template <class Positions>
-    PageEnd SearchAllCursors(Positions& positions, std::uint32_t page, std::vector<std::uint32_t>& pages,
-                             std::vector<std::uint32_t>& counts);
-    bool SearchInBlock(std::uint32_t page, std::vector<std::uint32_t>& pages, std::vector<std::uint32_t>& counts,
-                       PageEnd& end);
-    PageEnd SearchDecoded(std::uint32_t page, std::vector<std::uint32_t>& pages, std::vector<std::uint32_t>& counts);
-    PageEnd CountDecodedPlaces(std::uint32_t page, std::vector<std::uint32_t>& pages,
-                               std::vector<std::uint32_t>& counts);
-    bool Fault(const TermCursor& cursor, ScanFault& fault) const;
-
-    const TermPlan& m_plan;
-    const ScanMethod m_method;
-    std::vector<TermCursor> m_cursors;
-    std::vector<std::uint32_t> m_aligned;
-    std::vector<std::uint32_t> m_common; // working space of CountCommonPositions
-    std::vector<AlignedList> m_lists;
-    std::vector<ListInBlock> m_listBytes; // the page's lists read straight from their blocks
-    std::vector<std::uint32_t> m_bases;   // per cursor: the term positions after its character
-    bool m_bInBlockKind = false; // a phrase or a pair with "*" between, searched in block (fast method)
-    bool m_bGapPair = false;     // two cursors in two segments
-    bool m_bSharedKeys = false; // two cursors stand on one key's stream
-    bool m_bOneKeyPair = false; // a phrase or a pair with "*" between of two cursors on one key (fast method)
-    std::vector<std::uint32_t> m_oneListSums; // the page's list of such a pair, decoded
-    bool m_bGap = false; // the gap flag: kept from pass to pass, clear at the start of the term
-    std::uint32_t m_nLastPage = UINT32_MAX; // no page after the earliest of the keys' last pages is found
-    // A chunk of a shared scan: it searches the pages below m_nLimit
-    // without asking the chunks again.
-    bool m_bExtendSkips = true;
-    ScanChunks* m_pChunks = nullptr;
-    std::size_t m_nChunk = 0;
-    const ChunkStart* m_pStart = nullptr;
-    std::uint64_t m_nLimit = ScanChunks::kNoEnd;
-
-    bool MayScan(std::uint32_t page)
-    {
-        if (page < m_nLimit)
-            return true;
-        m_nLimit = m_pChunks->Limit(m_nChunk, page);
-        return page < m_nLimit;
-    }
-};
+} // namespace
 
 TermScan::TermScan(const TermPlan& plan, const PostingTables& tables, ScanMethod method)
     : m_plan(plan), m_method(method)
@@ -198,30 +117,6 @@ bool TermScan::Fault(const TermCursor& cursor, ScanFault& fault) const
     fault.offset = cursor.posting.Stream().FaultOffset();
     fault.fault = cursor.posting.Stream().Fault();
     return false;
-}
-
-// Room in pages and counts for the pages a cursor on page can still give
-// (the key's pages ascend strictly up to its last page), taken in one step
-// when the arrays are full: a frequent character's hundreds of thousands of
-// pages are then not copied again and again while the arrays grow.
-void ReserveForPages(std::vector<std::uint32_t>& pages, std::vector<std::uint32_t>& counts, std::uint32_t page,
-                     std::uint32_t lastPage)
-{
-    // A damaged last page must not make a huge reservation: no data folder
-    // holds more pages than kMostRoom (its page store ends well before).
-    constexpr std::size_t kFirstRoom = 1024, kMostRoom = std::size_t{1} << 21;
-    const std::size_t left = page <= lastPage ? std::min<std::size_t>(std::size_t{lastPage - page} + 1, kMostRoom)
-                                              : kFirstRoom;
-    const std::size_t room = pages.capacity() == 0 ? std::min(left, kFirstRoom) : left;
-    pages.reserve(pages.size() + room);
-    counts.reserve(counts.size() + room);
-}
-
-inline void MakeRoomForPages(std::vector<std::uint32_t>& pages, std::vector<std::uint32_t>& counts,
-                             std::uint32_t page, std::uint32_t lastPage)
-{
-    if (pages.size() == pages.capacity() || counts.size() == counts.capacity())
-        ReserveForPages(pages, counts, page, lastPage);
 }
 
 bool TermScan::Run(std::vector<std::uint32_t>& pages, std::vector<std::uint32_t>& counts, ScanFault& fault)
@@ -598,165 +493,6 @@ PageEnd TermScan::CountDecodedPlaces(std::uint32_t page, std::vector<std::uint32
     return PageEnd::UsedUp;
 }
 
-// A term's scan can be shared out in chunks of pages when each page's search
-// depends on that page alone: a phrase (one segment) or a pair with "*"
-// between. Other terms with "*" carry the gap flag from page to page.
-bool CanShare(const TermPlan& plan)
-{
-    return plan.cursors.size() >= 2 &&
-           (plan.segments.size() == 1 || (plan.segments.size() == 2 && plan.cursors.size() == 2));
-}
-
-// A term is shared when every cursor's stream runs over at least
-// kShareBlocks blocks (1 MiB). Sharing costs the second thread's start, a
-// walk of the streams' headers and sixteen chunk starts, and the two threads
-// of this machine's two cores slow each other down by a third; measured on
-// the demo corpus, terms over streams of 60 to 100 blocks (春*秋, 春?秋?)
-// took 1.3 to 1.5 times as long shared, while at ten times the corpus (500
-// blocks and more) sharing takes a quarter to two fifths off.
-constexpr std::uint64_t kShareBlocks = 256;
-
-bool AllStreamsLarge(const TermPlan& plan, const PostingTables& tables)
-{
-    for (const TermCursorPlan& cursor : plan.cursors)
-        if (StreamBlocks(tables, cursor.key, kShareBlocks) < kShareBlocks)
-            return false;
-    return true;
-}
-
-// Chunks a shared scan is cut into, by the bytes of its largest stream:
-// enough that the two threads finish close together however the work is
-// spread over the pages, few enough that taking a chunk costs nothing.
-constexpr std::uint64_t kChunks = 16;
-
-// The pages of one chunk in a thread's room: [begin, end) of its arrays.
-struct ChunkPart {
-    std::size_t index = 0;
-    int thread = 0;
-    std::size_t begin = 0, end = 0;
-};
-
-// Searches chunks, taken one after another, until none is left, appending
-// their pages and counts to the thread's arrays; on damage the chunks are
-// failed.
-void SearchChunks(const TermPlan& plan, const PostingTables& tables, std::span<SkipTable* const> skips,
-                  ScanChunks& chunks, int thread,
-                  std::vector<std::uint32_t>& roomPages, std::vector<std::uint32_t>& roomCounts,
-                  std::vector<ChunkPart>& parts)
-{
-    ChunkPart part;
-    part.thread = thread;
-    // The room's arrays are worked on here, not in place: the two threads'
-    // arrays stand side by side in the room, and every page appended
-    // rewrites an array's end, which would pass one cache line back and forth.
-    std::vector<std::uint32_t> pages = std::move(roomPages);
-    std::vector<std::uint32_t> counts = std::move(roomCounts);
-    ChunkStart start;
-    bool walked = false;
-    while (chunks.Take(part.index, start, walked)) {
-        TermScan scan(plan, tables, ScanMethod::Fast);
-        scan.SearchChunk(chunks, part.index, start);
-        if (walked && !skips.empty())
-            scan.UseSkipTables(skips, false); // complete now: the walker has stopped adding marks
-        part.begin = pages.size();
-        ScanFault fault;
-        if (!scan.Run(pages, counts, fault)) {
-            chunks.Fail();
-            break;
-        }
-        part.end = pages.size();
-        parts.push_back(part);
-        chunks.Searched(part.index);
-    }
-    roomPages = std::move(pages);
-    roomCounts = std::move(counts);
-}
-
-// The scan shared by two threads in chunks (scan_chunks.h). This thread
-// takes the first chunk, from the streams' start; a second thread walks its
-// own cursors ahead, extending the index's skip tables (nobody else touches
-// them meanwhile), offering chunk starts, and then searches chunks too.
-// Chunks taken after the walk leap through the skip tables without adding
-// to them. Any damage, met by either thread, makes the term scan again on
-// one thread, which meets it where that scan does.
-bool ScanShared(const TermPlan& plan, const PostingTables& tables, std::vector<std::uint32_t>& pages,
-                std::vector<std::uint32_t>& counts, ScanFault& fault)
-{
-    std::size_t lead = 0;
-    std::uint64_t leadBlocks = 0;
-    for (std::size_t i = 0; i < plan.cursors.size(); ++i) {
-        const std::uint64_t blocks = StreamBlocks(tables, plan.cursors[i].key);
-        if (blocks > leadBlocks) {
-            lead = i;
-            leadBlocks = blocks;
-        }
-    }
-    PostingTables ownTables = tables;
-    ownTables.skipTables = nullptr;
-    SharedScanRoom localRoom;
-    SharedScanRoom& room = tables.sharedRoom != nullptr ? *tables.sharedRoom : localRoom;
-    for (int t = 0; t < 2; ++t) {
-        room.pages[t].clear();
-        room.counts[t].clear();
-    }
-    // The walker extends the index's skip tables, found here (finding may
-    // add a table); the chunks searched after the walk leap through them.
-    std::vector<SkipTable*> skips;
-    if (tables.skipTables != nullptr)
-        for (const TermCursorPlan& cursor : plan.cursors)
-            skips.push_back(&tables.skipTables->Find(cursor.key));
-    ScanChunks chunks;
-    std::size_t firstIndex = 0;
-    ChunkStart firstStart;
-    bool walked = false;
-    chunks.Take(firstIndex, firstStart, walked); // the first chunk, from the streams' start
-    const std::size_t before = pages.size();
-    std::vector<ChunkPart> mine, theirs;
-    {
-        std::jthread worker([&] { // joined also if this thread throws
-            try {
-                TermScan walker(plan, ownTables, ScanMethod::Fast);
-                if (!skips.empty())
-                    walker.UseSkipTables(skips, true);
-                const bool walked = walker.WalkChunks(chunks, lead, leadBlocks * kPostingBlockSize / kChunks);
-                chunks.WalkDone();
-                if (!walked)
-                    chunks.Fail();
-                else
-                    SearchChunks(plan, ownTables, skips, chunks, 1, room.pages[1], room.counts[1], theirs);
-            } catch (const std::exception&) {
-                chunks.Fail(); // scanned again below
-                chunks.WalkDone();
-            }
-        });
-        KeepOffThisProcessor(worker.native_handle());
-        TermScan first(plan, ownTables, ScanMethod::Fast);
-        first.SearchChunk(chunks, firstIndex, firstStart);
-        if (first.Run(pages, counts, fault)) {
-            chunks.Searched(firstIndex);
-            SearchChunks(plan, ownTables, skips, chunks, 0, room.pages[0], room.counts[0], mine);
-        } else {
-            chunks.Fail();
-        }
-    }
-    if (chunks.Failed()) {
-        pages.resize(before);
-        counts.resize(before);
-        TermScan scan(plan, tables, ScanMethod::Fast);
-        return scan.Run(pages, counts, fault);
-    }
-    mine.insert(mine.end(), theirs.begin(), theirs.end());
-    std::ranges::sort(mine, {}, &ChunkPart::index);
-    for (const ChunkPart& part : mine) {
-        const auto begin = static_cast<std::ptrdiff_t>(part.begin), end = static_cast<std::ptrdiff_t>(part.end);
-        pages.insert(pages.end(), room.pages[part.thread].begin() + begin, room.pages[part.thread].begin() + end);
-        counts.insert(counts.end(), room.counts[part.thread].begin() + begin, room.counts[part.thread].begin() + end);
-    }
-    return true;
-}
-
-} // namespace
-
 std::uint64_t StreamBlocks(const PostingTables& tables, std::uint32_t key, std::uint64_t most)
 {
     // A stream has at most as many blocks as the data: the count ends on a
@@ -778,10 +514,8 @@ bool ScanTerm(const TermPlan& plan, const PostingTables& tables, std::vector<std
 {
     if (plan.cursors.empty() || plan.segments.empty())
         return true;
-    if (method != ScanMethod::StepByStep && CanShare(plan) &&
-        (method == ScanMethod::FastInTwo || (AllStreamsLarge(plan, tables) && AnotherProcessorAvailable()))) {
+    if (ShareScan(plan, tables, method))
         return ScanShared(plan, tables, pages, counts, fault);
-    }
     TermScan scan(plan, tables, method);
     return scan.Run(pages, counts, fault);
 }

@@ -10,6 +10,7 @@
 // Once the contents outgrow one data folder (9,999 records), or when the
 // caller says the import has failed, the writer stops writing pages and
 // only counts, so the caller can name the count it would have needed.
+#include "engine/contents_format.h"
 #include "import/import_problems.h"
 #include "import/paginate.h"
 #include "import/volume_text.h"
@@ -30,8 +31,8 @@ struct SourcePlace {
 
 using WarnFn = std::function<void(Problem&&)>;
 
-inline constexpr std::size_t kMaxContentsNodes = 9999;
-inline constexpr std::size_t kMaxNameUnits = 99;
+inline constexpr std::size_t kMaxContentsNodes = kContentsMaxRecords;
+inline constexpr std::size_t kMaxNameUnits = kContentsMaxNameUnits;
 inline constexpr std::uint32_t kMaxVolumePages = 65535;
 
 // The name as contents.txt can hold it (see above); where names the source

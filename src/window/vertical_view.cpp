@@ -108,6 +108,7 @@ void CVerticalView::Navigate(const QString& location)
         m_path.clear();
         m_bytes.clear();
         m_page = {};
+        m_layout = {};
         Select(0, 0);
         Relayout();
         return;
@@ -133,6 +134,7 @@ void CVerticalView::Load(const QString& path)
     m_path = path;
     m_bytes = bytes;
     m_page = vertical::ReadPageText(std::string_view(m_bytes.constData(), static_cast<std::size_t>(m_bytes.size())));
+    m_layout = {};
     Select(0, 0);
     Relayout();
 }
@@ -141,8 +143,9 @@ void CVerticalView::Relayout()
 {
     const double top = m_painter.Cell() / 2;
     const std::uint32_t cells = m_painter.CellsPerColumn(viewport()->height() - top);
-    if (m_layout.unitsPerColumn != 2 * cells || m_layout.cellOfText.size() != m_page.text.size() ||
-        m_page.text.empty()) {
+    // A new page comes with an empty layout; a known one is laid out again
+    // only when the height of its columns changes.
+    if (m_layout.unitsPerColumn != 2 * cells) {
         const std::size_t first = FirstVisiblePosition();
         m_layout = vertical::LayOut(m_page, cells);
         UpdateScrollRange();

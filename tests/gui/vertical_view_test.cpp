@@ -132,7 +132,8 @@ private slots:
                                 .Category("經")
                                 .Work("詩")
                                 .Volume("卷一", {LongPoem(), LongLine(),
-                                                 "<p>甲\xf0\xa0\x80\x80乙" + vesk::test::Note("注文一二三") + "丙</p>"})
+                                                 "<p>甲\xf0\xa0\x80\x80乙" + vesk::test::Note("注文一二三") + "丙</p>",
+                                                 "<p>丁戊" + vesk::test::Note("一二三四五") + "己庚</p>"})
                                 .Take();
         QVERIFY(vesk::test::MakeDataFolder(corpus, m_data.path().toStdString()));
     }
@@ -279,6 +280,13 @@ private slots:
         for (const auto& cell : layout.cells)
             noteCells += cell.place != vesk::vertical::CellPlace::Full ? 1 : 0;
         QCOMPARE(noteCells, 5);
+        // The next page has as many characters, its note elsewhere: laid out anew.
+        m_frame->RunCommand(cmd::NextPage);
+        QCOMPARE(view->Page().text, std::u32string(U"丁戊一二三四五己庚"));
+        for (const auto& cell : view->PageLayout().cells) {
+            const bool note = view->Page().styles[cell.text].kind == vesk::vertical::CharKind::Note;
+            QCOMPARE(cell.place != vesk::vertical::CellPlace::Full, note);
+        }
     }
 
     void printsColumnsRightToLeft()

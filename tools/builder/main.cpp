@@ -13,6 +13,7 @@
 #include "builder/source_build.h"
 #include "builder/source_file.h"
 #include "builder/spill_folder.h"
+#include "common/command_line.h"
 #include "fileio/folder_lock.h"
 
 #include <charconv>
@@ -61,37 +62,40 @@ bool ParseMebibytes(std::string_view text, std::uint64_t& bytes)
 
 bool ParseArguments(int argc, char** argv, Arguments& args, std::string& problem)
 {
-    std::vector<std::string> positional;
+    static constexpr vesk::tool::OptionSpec kOptions[] = {
+        {"--variants", "a FILE"},
+        {"--force"},
+        {"--quiet"},
+        {"--allow-outside-links"},
+        {"--memory", "a number of MiB from 1 to 4095"},
+        {"--add-page-counts"},
+    };
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    vesk::tool::ReadArguments read;
+    if (!vesk::tool::ReadCommandLine(words, kOptions, vesk::tool::DashWords::Options, read, problem))
+        return false;
+    const std::vector<std::string>& positional = read.operands;
     std::string buildOption; // the first option that only a build takes
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (buildOption.empty() && (arg == "--force" || arg == "--allow-outside-links" || arg == "--memory" ||
-                                    arg == "--variants"))
-            buildOption = arg;
-        if (arg == "--force") {
+    for (const vesk::tool::GivenOption& option : read.options) {
+        const std::string_view name = option.name;
+        if (buildOption.empty() &&
+            (name == "--force" || name == "--allow-outside-links" || name == "--memory" || name == "--variants"))
+            buildOption = name;
+        if (name == "--force") {
             args.force = true;
-        } else if (arg == "--quiet") {
+        } else if (name == "--quiet") {
             args.quiet = true;
-        } else if (arg == "--add-page-counts") {
+        } else if (name == "--add-page-counts") {
             args.addPageCounts = true;
-        } else if (arg == "--allow-outside-links") {
+        } else if (name == "--allow-outside-links") {
             args.allowOutsideLinks = true;
-        } else if (arg == "--memory") {
-            if (++i >= argc || !ParseMebibytes(argv[i], args.bufferMemory)) {
+        } else if (name == "--memory") {
+            if (!ParseMebibytes(option.value, args.bufferMemory)) {
                 problem = "--memory needs a number of MiB from 1 to 4095";
                 return false;
             }
-        } else if (arg == "--variants") {
-            if (++i >= argc) {
-                problem = "--variants needs a FILE";
-                return false;
-            }
-            args.variants = argv[i];
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            problem = "unknown option " + vesk::build::QuotedText(arg);
-            return false;
-        } else {
-            positional.push_back(arg);
+        } else if (name == "--variants") {
+            args.variants = option.value;
         }
     }
     if (args.addPageCounts) {

@@ -31,25 +31,27 @@ struct KwicOptions {
     TableForm form = TableForm::Plain;
 };
 
-int ParseKwicOptions(Arguments args, KwicOptions& options)
+int ParseKwicOptions(const Arguments& args, KwicOptions& options)
 {
     static constexpr std::string_view kSorts[] = {"page", "left", "right"};
+    static const std::string contextNeeds = NumberNeeds(0, kMaxContextChars);
+    const OptionSpec own[] = {{"--context", contextNeeds}, {"--sort", "page, left or right"}};
+    std::vector<GivenOption> given;
+    if (const int code = ParseSearchOptions(args, options.search, kCommand, own, &given))
+        return code;
+    if (const int code = TakeTableForm(kCommand, options.search.form, options.form))
+        return code;
     std::string sort = "page";
-    if (const int code = TakeTableForm(kCommand, args, options.form))
-        return code;
-    if (const int code = TakeNumberOption(kCommand, args, "--context", 0, kMaxContextChars, options.context))
-        return code;
-    if (const int code = TakeChoiceOption(kCommand, args, "--sort", kSorts, sort))
-        return code;
+    for (const GivenOption& option : given) {
+        const int code = option.name == "--context" ? TakeNumberOption(kCommand, option, 0, kMaxContextChars,
+                                                                       options.context)
+                                                    : TakeChoiceOption(kCommand, option, kSorts, sort);
+        if (code)
+            return code;
+    }
     options.order = sort == "left" ? OccurrenceOrder::Left
                     : sort == "right" ? OccurrenceOrder::Right
                                       : OccurrenceOrder::Page;
-    if (const int code = ParseSearchOptions(args, options.search, kCommand))
-        return code;
-    if (options.search.form != OutputForm::Table) {
-        std::fprintf(stderr, "vesk-tool kwic: --raw is not a kwic option\n");
-        return kExitUsage;
-    }
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // vesk-tool page: writes a stored page's bytes, found by identifier or, as
 // the reader finds it, by contents record and page number.
 #include "cli/commands.h"
+#include "common/command_line.h"
 #include "common/options.h"
 #include "common/standard_output.h"
 #include "engine/report.h"
@@ -28,15 +29,17 @@ int NoSuchPage(const std::string& what)
 
 int RunPage(const std::filesystem::path& data, const Arguments& args)
 {
+    static constexpr OptionSpec kOptions[] = {
+        {"--id", "a page identifier"}, {"--record", "a record number"}, {"--number", "a page number"}};
+    ReadArguments read;
+    std::string problem;
+    if (!ReadCommandLine(args, kOptions, DashWords::Options, read, problem))
+        return PageUsage(problem.c_str());
+    if (!read.operands.empty())
+        return PageUsage(("unknown argument " + read.operands.front()).c_str());
     std::string id, record, number;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        bool ok = true;
-        if (!TakeValue(args, i, "--id", id, ok) && !TakeValue(args, i, "--record", record, ok) &&
-            !TakeValue(args, i, "--number", number, ok))
-            return PageUsage(("unknown argument " + args[i]).c_str());
-        if (!ok)
-            return PageUsage("an option needs a value");
-    }
+    for (const GivenOption& option : read.options)
+        (option.name == "--id" ? id : option.name == "--record" ? record : number) = option.value;
     const bool byId = !id.empty();
     if (byId == (!record.empty() || !number.empty()) || (!byId && (record.empty() || number.empty())))
         return PageUsage("give --id PAGEID, or --record RECORD and --number PAGE");

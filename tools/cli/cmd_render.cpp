@@ -5,6 +5,7 @@
 // the anchor count to standard output as a bare number with -o, else to
 // standard error as "anchors: N".
 #include "cli/commands.h"
+#include "common/command_line.h"
 #include "common/options.h"
 #include "common/saved_file.h"
 #include "common/standard_output.h"
@@ -37,19 +38,18 @@ int RenderUsage(const std::string& why)
 // Parses the options; returns 0 when fine, else the exit code.
 int ParseRenderOptions(const Arguments& args, RenderOptions& options)
 {
-    bool onlyWords = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        std::string value;
-        bool ok = true;
-        if (onlyWords || arg.size() < 2 || arg[0] != '-') {
-            options.words.push_back(arg);
-        } else if (arg == "--") {
-            onlyWords = true;
-        } else if (TakeValue(args, i, "--id", options.id, ok)) {
-            if (!ok)
-                return RenderUsage("--id needs a page identifier");
-        } else if (TakeValue(args, i, "--target", value, ok)) {
+    static constexpr OptionSpec kOptions[] = {
+        {"--id", "a page identifier"}, {"--target", "whole, main or annot"}, {"-o", "a file name"}, {"--variants"}};
+    ReadArguments read;
+    std::string problem;
+    if (!ReadCommandLine(args, kOptions, DashWords::Options, read, problem))
+        return RenderUsage(problem);
+    options.words = std::move(read.operands);
+    for (const GivenOption& option : read.options) {
+        const std::string& value = option.value;
+        if (option.name == "--id") {
+            options.id = value;
+        } else if (option.name == "--target") {
             if (value == "whole") {
                 options.target = kTargetWhole;
                 options.indexType = kIndexWhole;
@@ -62,13 +62,12 @@ int ParseRenderOptions(const Arguments& args, RenderOptions& options)
             } else {
                 return RenderUsage("--target needs whole, main or annot");
             }
-        } else if (TakeValue(args, i, "-o", options.outputPath, ok)) {
-            if (!ok || options.outputPath.empty())
+        } else if (option.name == "-o") {
+            options.outputPath = value;
+            if (options.outputPath.empty())
                 return RenderUsage("-o needs a file name");
-        } else if (arg == "--variants") {
-            options.useVariants = true;
         } else {
-            return RenderUsage("unknown option " + arg);
+            options.useVariants = true;
         }
     }
     if (options.id.empty())

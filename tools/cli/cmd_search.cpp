@@ -23,8 +23,29 @@ std::string Utf8(const std::u16string& text)
     return out;
 }
 
+// The record columns, named as the JSON form names them.
+constexpr TableColumn kRecordColumns[] = {
+    {"category"}, {"title"}, {"volume"}, {"page_no", true}, {"count", true}, {"page_id", true},
+};
+
+// TSV and CSV: a header row, then the records as the default form lists
+// them; no summary line.
+void PrintRecordTable(const std::vector<SearchNodeTag>& records, TableForm form)
+{
+    Out().Write(FormatHeader(form, kRecordColumns));
+    for (const SearchNodeTag& r : records) {
+        const std::string fields[] = {Utf8(r.strCategory), Utf8(r.strTitle),        Utf8(r.strVolume),
+                                      std::to_string(r.nPageNo), std::to_string(r.nCount), std::to_string(r.nPageID)};
+        Out().Write(FormatRow(form, kRecordColumns, fields));
+    }
+}
+
 void PrintRecords(const std::vector<SearchNodeTag>& records, OutputForm form)
 {
+    if (form == OutputForm::Tsv || form == OutputForm::Csv) {
+        PrintRecordTable(records, form == OutputForm::Tsv ? TableForm::Tsv : TableForm::Csv);
+        return;
+    }
     std::uint32_t places = 0;
     for (const SearchNodeTag& r : records) {
         places += r.nCount;

@@ -1,6 +1,7 @@
 // vesk-tool shelf: makes and changes a shelf, a folder of data folders read
 // as one (shelf/shelf_edit.h), and lists its members.
 #include "cli/commands.h"
+#include "common/command_line.h"
 #include "common/options.h"
 #include "common/standard_output.h"
 #include "shelf/shelf.h"
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <span>
 
 namespace vesk::tool {
 namespace {
@@ -51,26 +53,20 @@ int RunShelf(const std::filesystem::path&, const Arguments& args)
         return ShelfUsage("give an action (make, add, remove, order, renew, list) and the shelf folder");
     const std::string& action = args[0];
     const std::filesystem::path shelf = args[1];
-    std::vector<std::string> members;
-    std::optional<std::size_t> position;
-    bool onlyNames = false;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        std::string value;
-        bool ok = true;
-        if (!onlyNames && args[i] == "--") {
-            onlyNames = true;
-        } else if (!onlyNames && action == "add" && TakeValue(args, i, "--at", value, ok)) {
-            std::uint64_t at = 0;
-            if (!ok || !ParseNumber(value, at) || at == 0)
-                return ShelfUsage("--at needs a member position from 1");
-            position = static_cast<std::size_t>(at - 1);
-        } else if (!onlyNames && args[i].starts_with("--")) {
-            return ShelfUsage("unknown option " + args[i]);
-        } else {
-            members.push_back(args[i]);
-        }
-    }
+    static constexpr OptionSpec kAddOptions[] = {{"--at", "a member position from 1"}};
+    const std::span<const OptionSpec> options = action == "add" ? kAddOptions : std::span<const OptionSpec>();
+    ReadArguments read;
     std::string problem;
+    if (!ReadCommandLine(std::span(args).subspan(2), options, DashWords::Operands, read, problem))
+        return ShelfUsage(problem);
+    const std::vector<std::string>& members = read.operands;
+    std::optional<std::size_t> position;
+    for (const GivenOption& option : read.options) {
+        std::uint64_t at = 0;
+        if (!ParseNumber(option.value, at) || at == 0)
+            return ShelfUsage("--at needs a member position from 1");
+        position = static_cast<std::size_t>(at - 1);
+    }
     bool done = false;
     if (action == "list") {
         if (!members.empty())

@@ -30,17 +30,17 @@ struct StatsOptions {
     TableForm form = TableForm::Plain;
 };
 
-int ParseStatsOptions(Arguments args, StatsOptions& options)
+int ParseStatsOptions(const Arguments& args, StatsOptions& options)
 {
-    if (const int code = TakeTableForm(kCommand, args, options.form))
+    static constexpr OptionSpec kOwn[] = {{"--level", "a number from 1 to 3"}};
+    std::vector<GivenOption> given;
+    if (const int code = ParseSearchOptions(args, options.search, kCommand, kOwn, &given))
         return code;
-    if (const int code = TakeNumberOption(kCommand, args, "--level", 1, 3, options.level))
+    if (const int code = TakeTableForm(kCommand, options.search.form, options.form))
         return code;
-    if (const int code = ParseSearchOptions(args, options.search, kCommand))
-        return code;
-    if (options.search.form != OutputForm::Table) {
-        std::fprintf(stderr, "vesk-tool stats: --raw is not a stats option\n");
-        return kExitUsage;
+    for (const GivenOption& option : given) {
+        if (const int code = TakeNumberOption(kCommand, option, 1, 3, options.level))
+            return code;
     }
     return 0;
 }

@@ -27,7 +27,8 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"search", RunSearch,
-     "search [--target whole|main|annot] [--or] [--variants] [--scope all|RECORD] [--raw|--json] KEYWORD...",
+     "search [--target whole|main|annot] [--or] [--variants] [--scope all|RECORD] [--raw|--json|--tsv|--csv] "
+     "KEYWORD...",
      RunSearchOnShelf},
     {"page", RunPage, "page --id PAGEID | page --record RECORD --number PAGE", RunPageOnShelf},
     {"contents", RunContents, "contents", RunContentsOnShelf},

@@ -1,9 +1,11 @@
 // The search options shared by search, kwic and stats, and the search they run.
 #include "cli/search_options.h"
+#include "common/command_line.h"
 #include "common/options.h"
 #include "textstore/utf8_decode.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace vesk::tool {
 
@@ -17,21 +19,30 @@ int SearchUsage(const char* command, const char* why)
 
 } // namespace
 
-int ParseSearchOptions(const Arguments& args, SearchOptions& options, const char* command)
+int ParseSearchOptions(const Arguments& args, SearchOptions& options, const char* command,
+                       std::span<const OptionSpec> extra, std::vector<GivenOption>* given)
 {
-    std::vector<std::string> words;
-    bool onlyWords = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        std::string value;
-        bool ok = true;
-        if (onlyWords || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-            words.push_back(arg);
-        } else if (arg == "--") {
-            onlyWords = true;
-        } else if (TakeValue(args, i, "--target", value, ok)) {
-            if (!ok)
-                return SearchUsage(command, "--target needs whole, main or annot");
+    static constexpr OptionSpec kSearchOptions[] = {
+        {"--target", "whole, main or annot"},
+        {"--scope", "all or a record number"},
+        {"--or"},
+        {"--variants"},
+        {"--raw"},
+        {"--json"},
+        {"--tsv"},
+        {"--csv"},
+    };
+    std::vector<OptionSpec> specs(std::begin(kSearchOptions), std::end(kSearchOptions));
+    specs.insert(specs.end(), extra.begin(), extra.end());
+    ReadArguments read;
+    std::string problem;
+    if (!ReadCommandLine(args, specs, DashWords::Operands, read, problem))
+        return SearchUsage(command, problem.c_str());
+    const bool rawToo = std::string_view(command) == "search";
+    for (GivenOption& option : read.options) {
+        const std::string_view name = option.name;
+        const std::string& value = option.value;
+        if (name == "--target") {
             if (value == "whole")
                 options.indexType = kIndexWhole;
             else if (value == "main")
@@ -40,29 +51,32 @@ int ParseSearchOptions(const Arguments& args, SearchOptions& options, const char
                 options.indexType = kIndexAnnotations;
             else
                 return SearchUsage(command, "--target needs whole, main or annot");
-        } else if (TakeValue(args, i, "--scope", value, ok)) {
+        } else if (name == "--scope") {
             // A record is named by its number: anything else is a usage
             // error, not a record that happens to be missing.
-            if (!ok || value.empty() ||
-                (value != "all" && value.find_first_not_of("0123456789") != std::string::npos))
+            if (value.empty() || (value != "all" && value.find_first_not_of("0123456789") != std::string::npos))
                 return SearchUsage(command, "--scope needs all or a record number");
             options.scope = value;
-        } else if (arg == "--or") {
+        } else if (name == "--or") {
             options.useOr = true;
-        } else if (arg == "--variants") {
+        } else if (name == "--variants") {
             options.useVariants = true;
-        } else if (arg == "--raw" || arg == "--json") {
-            const OutputForm form = arg == "--raw" ? OutputForm::Raw : OutputForm::Json;
+        } else if (name == "--raw" || name == "--json" || name == "--tsv" || name == "--csv") {
+            const OutputForm form = name == "--raw"    ? OutputForm::Raw
+                                    : name == "--json" ? OutputForm::Json
+                                    : name == "--tsv"  ? OutputForm::Tsv
+                                                       : OutputForm::Csv;
             if (options.form != OutputForm::Table && options.form != form)
-                return SearchUsage(command, "--raw and --json exclude each other");
+                return SearchUsage(command, rawToo ? "--raw, --tsv, --csv and --json exclude each other"
+                                                   : "--tsv, --csv and --json exclude each other");
             options.form = form;
-        } else {
-            return SearchUsage(command, ("unknown option " + arg).c_str());
+        } else if (given) {
+            given->push_back(std::move(option));
         }
     }
-    if (words.empty())
+    if (read.operands.empty())
         return SearchUsage(command, "no keyword given");
-    for (const std::string& word : words)
+    for (const std::string& word : read.operands)
         options.keyword += (options.keyword.empty() ? "" : " ") + word;
     return 0;
 }

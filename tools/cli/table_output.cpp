@@ -16,89 +16,46 @@ int Usage(const char* command, const std::string& why)
     return kExitUsage;
 }
 
-// Takes every "--name VALUE" / "--name=VALUE" before "--" out of args; the
-// last value counts. False when one lacks its value.
-bool TakeValues(Arguments& args, const std::string& name, std::string& value, bool& found)
-{
-    for (std::size_t i = 0; i < args.size();) {
-        if (args[i] == "--")
-            break;
-        const std::size_t at = i;
-        bool ok = true;
-        if (!TakeValue(args, i, name, value, ok)) {
-            ++i;
-            continue;
-        }
-        if (!ok)
-            return false;
-        found = true;
-        args.erase(args.begin() + static_cast<std::ptrdiff_t>(at), args.begin() + static_cast<std::ptrdiff_t>(i + 1));
-        i = at;
-    }
-    return true;
-}
-
 } // namespace
 
-int TakeTableForm(const char* command, Arguments& args, TableForm& form)
+int TakeTableForm(const char* command, OutputForm output, TableForm& form)
 {
-    bool chosen = false;
-    for (std::size_t i = 0; i < args.size();) {
-        if (args[i] == "--")
-            break;
-        TableForm named;
-        if (args[i] == "--tsv")
-            named = TableForm::Tsv;
-        else if (args[i] == "--csv")
-            named = TableForm::Csv;
-        else if (args[i] == "--json")
-            named = TableForm::Json;
-        else {
-            ++i;
-            continue;
-        }
-        if (chosen && named != form)
-            return Usage(command, "--tsv, --csv and --json exclude each other");
-        form = named;
-        chosen = true;
-        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+    switch (output) {
+    case OutputForm::Table: form = TableForm::Plain; return 0;
+    case OutputForm::Tsv: form = TableForm::Tsv; return 0;
+    case OutputForm::Csv: form = TableForm::Csv; return 0;
+    case OutputForm::Json: form = TableForm::Json; return 0;
+    case OutputForm::Raw: break;
     }
-    return 0;
+    return Usage(command, std::string("--raw is not a ") + command + " option");
 }
 
-int TakeNumberOption(const char* command, Arguments& args, const std::string& name, std::int64_t min,
-                     std::int64_t max, std::int64_t& value)
+std::string NumberNeeds(std::int64_t min, std::int64_t max)
 {
-    std::string text;
-    bool found = false;
-    const std::string why = name + " needs a number from " + std::to_string(min) + " to " + std::to_string(max);
-    if (!TakeValues(args, name, text, found))
-        return Usage(command, why);
-    if (!found)
-        return 0;
+    return "a number from " + std::to_string(min) + " to " + std::to_string(max);
+}
+
+int TakeNumberOption(const char* command, const GivenOption& option, std::int64_t min, std::int64_t max,
+                     std::int64_t& value)
+{
     std::uint64_t number = 0;
-    if (!ParseNumber(text, number) || number > static_cast<std::uint64_t>(max) ||
+    if (!ParseNumber(option.value, number) || number > static_cast<std::uint64_t>(max) ||
         static_cast<std::int64_t>(number) < min)
-        return Usage(command, why);
+        return Usage(command, std::string(option.name) + " needs " + NumberNeeds(min, max));
     value = static_cast<std::int64_t>(number);
     return 0;
 }
 
-int TakeChoiceOption(const char* command, Arguments& args, const std::string& name,
-                     std::span<const std::string_view> choices, std::string& value)
+int TakeChoiceOption(const char* command, const GivenOption& option, std::span<const std::string_view> choices,
+                     std::string& value)
 {
-    std::string text;
-    bool found = false;
-    std::string why = name + " needs ";
-    for (std::size_t i = 0; i < choices.size(); ++i)
-        why += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + std::string(choices[i]);
-    if (!TakeValues(args, name, text, found))
+    if (std::find(choices.begin(), choices.end(), option.value) == choices.end()) {
+        std::string why = std::string(option.name) + " needs ";
+        for (std::size_t i = 0; i < choices.size(); ++i)
+            why += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + std::string(choices[i]);
         return Usage(command, why);
-    if (!found)
-        return 0;
-    if (std::find(choices.begin(), choices.end(), text) == choices.end())
-        return Usage(command, why);
-    value = text;
+    }
+    value = option.value;
     return 0;
 }
 

@@ -2,27 +2,33 @@
 // What kwic and stats share: their output forms and the options that choose
 // them, and the lines they write.
 #include "cli/commands.h"
+#include "cli/search_options.h"
+#include "common/command_line.h"
 #include "concordance/table_text.h"
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace vesk::tool {
 
-// Takes "--tsv", "--csv" and "--json" out of args (not after "--"); returns
-// 0, or the usage exit code after the message when two of them are given.
-int TakeTableForm(const char* command, Arguments& args, TableForm& form);
+// The table form of the search options' output form; Raw is not one: the
+// usage exit code after the message "--raw is not a COMMAND option".
+int TakeTableForm(const char* command, OutputForm output, TableForm& form);
 
-// Takes "--NAME VALUE" or "--NAME=VALUE" out of args (the last one counts);
-// returns 0, or the usage exit code after the message when the value is
-// missing or is not a whole number in min .. max. found tells whether it was given.
-int TakeNumberOption(const char* command, Arguments& args, const std::string& name, std::int64_t min,
-                     std::int64_t max, std::int64_t& value);
+// The value of option as a whole number in min .. max; returns 0, or the
+// usage exit code after "NAME needs a number from MIN to MAX".
+int TakeNumberOption(const char* command, const GivenOption& option, std::int64_t min, std::int64_t max,
+                     std::int64_t& value);
 
-// The same for a word from choices.
-int TakeChoiceOption(const char* command, Arguments& args, const std::string& name,
-                     std::span<const std::string_view> choices, std::string& value);
+// The value of option as one of choices; returns 0, or the usage exit code
+// after "NAME needs A, B or C".
+int TakeChoiceOption(const char* command, const GivenOption& option, std::span<const std::string_view> choices,
+                     std::string& value);
+
+// "NAME needs a number from MIN to MAX", what an OptionSpec says of the value.
+std::string NumberNeeds(std::int64_t min, std::int64_t max);
 
 std::string Utf8(const std::u16string& text);
 

@@ -1,5 +1,6 @@
 #include "import/import_options.h"
 
+#include "common/command_line.h"
 #include "import/paginate.h"
 #include "import/text_decoding.h"
 
@@ -31,25 +32,42 @@ const char* const kUsage =
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, std::string& problem)
 {
-    std::vector<std::string> positional;
-    bool haveFormat = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                problem = arg + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
+    static constexpr tool::OptionSpec kOptions[] = {
+        {"-h"},
+        {"--help"},
+        {"--from", "text, tei or kanripo"},
+        {"--build", "a folder"},
+        {"--category", "a name"},
+        {"--encoding", "an encoding"},
+        {"--page-break", "a regular expression"},
+        {"--page-chars", "a number"},
+        {"--note-brackets", "pairs of characters"},
+        {"--strict"},
+        {"--tei-notes", "omit or annot"},
+        {"--keep-lines"},
+        {"--variants", "a FILE"},
+        {"--allow-outside-links"},
+        {"--force"},
+        {"--progress"},
+    };
+    // Help is given whatever else the line holds.
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            break;
         if (arg == "-h" || arg == "--help") {
             line.help = true;
             return true;
-        } else if (arg == "--from") {
-            if (!value(v))
-                return false;
+        }
+    }
+    tool::ReadArguments read;
+    if (!tool::ReadCommandLine(args, kOptions, tool::DashWords::Options, read, problem))
+        return false;
+    std::vector<std::string>& positional = read.operands;
+    bool haveFormat = false;
+    for (const tool::GivenOption& option : read.options) {
+        const std::string_view arg = option.name;
+        const std::string& v = option.value;
+        if (arg == "--from") {
             if (v == "text") line.import.format = Format::Text;
             else if (v == "tei") line.import.format = Format::Tei;
             else if (v == "kanripo") line.import.format = Format::Kanripo;
@@ -59,26 +77,20 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
             }
             haveFormat = true;
         } else if (arg == "--build") {
-            if (!value(v))
-                return false;
             line.dataOut = v;
         } else if (arg == "--category") {
-            if (!value(line.import.category))
-                return false;
+            line.import.category = v;
             if (IsBlank(line.import.category)) {
                 problem = "--category needs a name that is not blank";
                 return false;
             }
         } else if (arg == "--encoding") {
-            if (!value(line.import.encoding))
-                return false;
+            line.import.encoding = v;
             if (!IsKnownEncoding(line.import.encoding)) {
                 problem = "unknown encoding \"" + line.import.encoding + "\"";
                 return false;
             }
         } else if (arg == "--page-break") {
-            if (!value(v))
-                return false;
             std::string why;
             if (!PageBreakPattern::Compile(v, line.import.pageBreak, why)) {
                 problem = "--page-break: \"" + v + "\" is not a valid regular expression (" + why + ")";
@@ -90,8 +102,6 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
                 return false;
             }
         } else if (arg == "--page-chars") {
-            if (!value(v))
-                return false;
             unsigned long n = 0;
             std::size_t used = 0;
             try {
@@ -105,8 +115,6 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
             }
             line.import.pageChars = static_cast<std::uint32_t>(n);
         } else if (arg == "--note-brackets") {
-            if (!value(v))
-                return false;
             if (!ParseBracketPairs(v, line.import.noteBrackets)) {
                 problem = "--note-brackets takes pairs of characters, such as \"（）〔〕\"";
                 return false;
@@ -122,8 +130,6 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
         } else if (arg == "--strict") {
             line.import.strict = true;
         } else if (arg == "--tei-notes") {
-            if (!value(v))
-                return false;
             if (v != "omit" && v != "annot") {
                 problem = "--tei-notes takes omit or annot, not \"" + v + "\"";
                 return false;
@@ -132,8 +138,6 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
         } else if (arg == "--keep-lines") {
             line.import.keepLines = true;
         } else if (arg == "--variants") {
-            if (!value(v))
-                return false;
             line.import.variants = v;
         } else if (arg == "--allow-outside-links") {
             line.import.allowOutsideLinks = true;
@@ -141,11 +145,6 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
             line.force = true;
         } else if (arg == "--progress") {
             line.progress = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            problem = "unknown option " + arg;
-            return false;
-        } else {
-            positional.push_back(arg);
         }
     }
     if (!haveFormat) {

@@ -16,6 +16,7 @@ FolderLock::~FolderLock()
 
 bool FolderLock::Acquire(const std::filesystem::path& folder, std::string& error)
 {
+    m_busy = false;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         error = folder.string() + ": cannot open the folder: " + std::strerror(errno);
@@ -26,6 +27,7 @@ bool FolderLock::Acquire(const std::filesystem::path& folder, std::string& error
             continue;
         const int code = errno;
         ::close(fd);
+        m_busy = code == EWOULDBLOCK;
         error = code == EWOULDBLOCK
                     ? folder.string() + ": is being written by another program (the folder is locked); "
                                         "try again when it has finished"

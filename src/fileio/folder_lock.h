@@ -20,9 +20,12 @@ public:
     // folder cannot be opened.
     bool Acquire(const std::filesystem::path& folder, std::string& error);
     bool IsHeld() const { return m_fd >= 0; }
+    // Whether the last Acquire failed because another writer holds the lock.
+    bool WasBusy() const { return m_busy; }
 
 private:
     int m_fd = -1;
+    bool m_busy = false;
 };
 
 } // namespace vesk::fileio

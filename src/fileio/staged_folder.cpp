@@ -48,8 +48,8 @@ void RemoveStaleTemporaries(const fs::path& target, std::string_view tag)
     }
 }
 
-StagedFolder::StagedFolder(std::string tag, std::string notEmptyHint)
-    : m_tag(std::move(tag)), m_notEmptyHint(std::move(notEmptyHint))
+StagedFolder::StagedFolder(std::string tag, std::string notEmptyHint, std::string otherWriters)
+    : m_tag(std::move(tag)), m_notEmptyHint(std::move(notEmptyHint)), m_otherWriters(std::move(otherWriters))
 {
 }
 
@@ -88,6 +88,8 @@ StagedFolder::Outcome StagedFolder::Prepare(const fs::path& target, bool replace
         }
     }
     if (!m_targetLock.Acquire(m_target, error)) {
+        if (m_targetLock.WasBusy() && !m_otherWriters.empty())
+            error = m_target.string() + " is being written by " + m_otherWriters + "; try again when it has finished";
         m_madeTarget = false;  // another writer's folder now, or none to remove
         return Outcome::failed;
     }

@@ -33,8 +33,11 @@ public:
 
     // tag names the temporary folders; notEmptyHint follows "NAME is not
     // empty" in parentheses when the final folder holds something and may
-    // not be replaced (the writer's option that would replace it).
-    explicit StagedFolder(std::string tag, std::string notEmptyHint = {});
+    // not be replaced (the writer's option that would replace it);
+    // otherWriters, when given, says who else writes the name in "NAME is
+    // being written by OTHERS; try again when it has finished" (else
+    // FolderLock's words).
+    explicit StagedFolder(std::string tag, std::string notEmptyHint = {}, std::string otherWriters = {});
     StagedFolder(const StagedFolder&) = delete;
     StagedFolder& operator=(const StagedFolder&) = delete;
     ~StagedFolder();
@@ -53,7 +56,7 @@ public:
     void Abandon();
 
 private:
-    std::string m_tag, m_notEmptyHint;
+    std::string m_tag, m_notEmptyHint, m_otherWriters;
     std::filesystem::path m_target, m_temp;
     FolderLock m_targetLock;  // the final name's lock
     int m_lockFd = -1;        // the temporary folder's lock

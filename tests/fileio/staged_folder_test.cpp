@@ -102,6 +102,9 @@ TEST(StagedFolder, OneWriterPerNameAndNothingLeftWhenAbandoned)
         EXPECT_EQ(second.Prepare(target, false, AcceptAll, error), StagedFolder::Outcome::failed);
         EXPECT_NE(error.find("is being written by another program"), std::string::npos) << error;
         second.Abandon();
+        StagedFolder named("stage", {}, "another copy");
+        EXPECT_EQ(named.Prepare(target, false, AcceptAll, error), StagedFolder::Outcome::failed);
+        EXPECT_EQ(error, target.string() + " is being written by another copy; try again when it has finished");
         EXPECT_TRUE(fs::is_directory(target)); // the first writer's, kept by the second
         Write(first.temp() / "a.txt", "never committed");
     }

@@ -39,6 +39,7 @@ constexpr int kExitUsage = 2;
 // The output folders are written as ".NAME.import-XXXXXX" beside their names.
 constexpr const char* kStagingTag = "import";
 constexpr const char* kNotEmptyHint = "--force replaces an earlier import";
+constexpr const char* kOtherWriters = "another import or build";
 
 // Temporary folders and the final names they stand for: messages name the
 // output, never a temporary folder that is gone by the time they are read.
@@ -303,7 +304,7 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
 
-    StagedFolder source(kStagingTag, kNotEmptyHint), data(kStagingTag, kNotEmptyHint);
+    StagedFolder source(kStagingTag, kNotEmptyHint, kOtherWriters), data(kStagingTag, kNotEmptyHint, kOtherWriters);
     for (auto [folder, target, part] : {std::tuple(&source, &line.sourceOut, "source"),
                                         std::tuple(&data, line.dataOut ? &*line.dataOut : nullptr, "data")}) {
         if (!target)

@@ -1,7 +1,8 @@
 // The import dialog on inputs with problems: the warnings of a sound import
 // listed in Japanese (and copied as listed), a failed import said in
 // Japanese from the importer's problem lines, pointing to the dialog's
-// 文字コード box for text it could not decode. The dialog runs the real
+// 文字コード box for text it could not decode, and a data folder left beside
+// the source corpus of another import named. The dialog runs the real
 // vesk-import; the line parser is checked on its own too.
 #include "support/data_folder.h"
 #include "window/import_dlg.h"
@@ -104,6 +105,33 @@ private slots:
         QVERIFY(encoding);
         QCOMPARE(dialog.focusWidget(), encoding);
         QVERIFY(!fs::exists(m_dir->path() / "failed"));
+    }
+
+    // A data folder beside a source corpus of another import (an import
+    // killed between putting the two in place) is named when the dialog's
+    // import to it fails.
+    void aDataFolderBesideAnotherImportsSourceIsNamed()
+    {
+        const fs::path input = m_dir->path() / "pair-texts";
+        Write(input / "論語/a.txt", "子曰學而時習之\n");
+        const auto import = [&](const fs::path& destination, bool ok) {
+            vesk::CImportDlg dialog({});
+            dialog.SetRequest(QStringLiteral("text"), QString::fromStdString(input.string()),
+                              QString::fromStdString(destination.string()));
+            QSignalSpy finished(&dialog, &vesk::CImportDlg::Finished);
+            if (!dialog.Start() || !finished.wait(60000) || finished.first().first().toBool() != ok)
+                return QStringLiteral("<the import did not end as expected>");
+            return dialog.StatusText();
+        };
+        const fs::path first = m_dir->path() / "pair", second = m_dir->path() / "pair2";
+        QVERIFY(!import(first, true).contains(QStringLiteral("別々の取り込み")));
+        import(second, true);
+        fs::remove_all(m_dir->path() / "pair-source");
+        fs::rename(m_dir->path() / "pair2-source", m_dir->path() / "pair-source");
+        const QString status = import(first, false);
+        QVERIFY2(status.contains(QStringLiteral("このデータフォルダとソース（")) &&
+                     status.contains(QStringLiteral("は別々の取り込みのものです。もう一度取り込んで下さい。")),
+                 qPrintable(status));
     }
 
 private:

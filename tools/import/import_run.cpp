@@ -143,12 +143,7 @@ public:
         }
         m_report.volumes = m_writer.volumes();
         m_report.pages = m_writer.pages();
-        if (m_writer.TooManyRecords())
-            Report({Severity::Error, "too-many-records", {}, 0,
-                    "the contents need " + std::to_string(m_writer.records()) +
-                        " records (categories, works and volumes); one data folder holds at most " +
-                        std::to_string(kMaxContentsNodes)},
-                   true);
+        CheckFitsOneDataFolder();
         if (m_writer.volumes() == 0 && m_report.errors == 0)
             Report({Severity::Error, "nothing-to-import", {}, 0, "nothing to import: no volume was found"}, true);
         if (m_hidden > 0 && m_hooks.problem)
@@ -166,6 +161,20 @@ public:
     }
 
 private:
+    // The contents must fit one data folder's records; an import that needs
+    // more fails with the limit and the exact count (the writer counted on
+    // without writing once the limit was passed).
+    void CheckFitsOneDataFolder()
+    {
+        if (!m_writer.TooManyRecords())
+            return;
+        Report({Severity::Error, "too-many-records", {}, 0,
+                "the contents need " + std::to_string(m_writer.records()) +
+                    " records (categories, works and volumes); one data folder holds at most " +
+                    std::to_string(kMaxContentsNodes)},
+               true);
+    }
+
     // A failure that ends the import at once (the output cannot be written).
     bool Fatal(std::string& error)
     {

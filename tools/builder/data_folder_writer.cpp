@@ -24,6 +24,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -103,38 +106,68 @@ bool WriteLayer(PostingRuns& runs, std::uint32_t layer, const PostingStreams& st
 // Writes the index files and the pair files of the three layers, the whole
 // text's on a thread of its own. The first error in layer order is reported.
 // Each pair file records the generation id it switches in with.
+// The steps of writing the index files, for progress: the whole text's
+// four (on a thread of its own) and the main text's and annotations' six.
+constexpr int kIndexSteps = 10;
+
+// Writes the index files; stepsDone (0 .. kIndexSteps) is told on the
+// calling thread as the steps of both threads finish, also while it waits
+// for the whole text's thread, so that progress goes on through the phase.
 bool WriteIndexFiles(Layers& layers, BlockLayout layout, const std::string& generationId,
-                     std::span<OutputFile> files, std::string& error)
+                     std::span<OutputFile> files, std::string& error,
+                     const std::function<void(int stepsDone)>& stepsDone)
 {
     const auto pairRuns = [](const PairPlaces& pairs, std::uint32_t layer) {
         const std::span<const PairRun> runs = pairs.runs(layer);
         return std::vector<PairRun>(runs.begin(), runs.end());
     };
+    std::atomic<int> done{0};
+    std::atomic<bool> wholeDone{false};
+    int told = -1;
+    const auto tell = [&] {
+        if (stepsDone && done.load() != told)
+            stepsDone(told = done.load());
+    };
+    const auto step = [&](bool ok) {
+        ++done;
+        return ok;
+    };
+    const auto ownStep = [&](bool ok) {
+        ++done;
+        tell();
+        return ok;
+    };
     std::string wholeError;
     bool wholeOk = false;
     std::jthread whole([&] { // joined also if this thread throws
         try {
-            wholeOk = layers.wholePairs.Finish(wholeError) &&
-                      layers.wholeRuns.FinishAppending(wholeError) &&
-                      WriteLayer(layers.wholeRuns, 0, layers.whole, layout,
-                                 files[kWholeDirectory], files[kWholeData], wholeError) &&
-                      WritePairFile(generationId, pairRuns(layers.wholePairs, 0), layers.spill,
-                                    layers.pairBudget, files[kWholePairs], wholeError);
+            wholeOk = step(layers.wholePairs.Finish(wholeError)) &&
+                      step(layers.wholeRuns.FinishAppending(wholeError)) &&
+                      step(WriteLayer(layers.wholeRuns, 0, layers.whole, layout,
+                                      files[kWholeDirectory], files[kWholeData], wholeError)) &&
+                      step(WritePairFile(generationId, pairRuns(layers.wholePairs, 0), layers.spill,
+                                         layers.pairBudget, files[kWholePairs], wholeError));
         } catch (const std::bad_alloc&) {
             wholeError = "out of memory";
         }
+        wholeDone = true;
     });
-    const bool othersOk = layers.otherPairs.Finish(error) &&
-                          layers.otherRuns.FinishAppending(error) &&
-                          WriteLayer(layers.otherRuns, 0, layers.main, layout,
-                                     files[kMainDirectory], files[kMainData], error) &&
-                          WriteLayer(layers.otherRuns, 1, layers.notes, layout,
-                                     files[kNotesDirectory], files[kNotesData], error) &&
-                          WritePairFile(generationId, pairRuns(layers.otherPairs, 0), layers.spill,
-                                        layers.pairBudget, files[kMainPairs], error) &&
-                          WritePairFile(generationId, pairRuns(layers.otherPairs, 1), layers.spill,
-                                        layers.pairBudget, files[kNotesPairs], error);
+    const bool othersOk = ownStep(layers.otherPairs.Finish(error)) &&
+                          ownStep(layers.otherRuns.FinishAppending(error)) &&
+                          ownStep(WriteLayer(layers.otherRuns, 0, layers.main, layout,
+                                             files[kMainDirectory], files[kMainData], error)) &&
+                          ownStep(WriteLayer(layers.otherRuns, 1, layers.notes, layout,
+                                             files[kNotesDirectory], files[kNotesData], error)) &&
+                          ownStep(WritePairFile(generationId, pairRuns(layers.otherPairs, 0), layers.spill,
+                                                layers.pairBudget, files[kMainPairs], error)) &&
+                          ownStep(WritePairFile(generationId, pairRuns(layers.otherPairs, 1), layers.spill,
+                                                layers.pairBudget, files[kNotesPairs], error));
+    while (stepsDone && !wholeDone) {
+        tell();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     whole.join();
+    tell();
     if (!wholeOk)
         error = wholeError;
     return wholeOk && othersOk;
@@ -290,7 +323,10 @@ bool WriteDataFolder(const SourceCorpus& corpus, const std::filesystem::path& ou
         options.interleaveBlocks ? BlockLayout::interleaved : BlockLayout::contiguous;
     if (progress)
         progress("index", 0.0);
-    if (!WriteIndexFiles(*layers, layout, change.Id(), files, error))
+    std::function<void(int)> indexSteps;
+    if (progress) // the page-count files and the switch take the last tenth
+        indexSteps = [&](int stepsDone) { progress("index", 0.9 * stepsDone / kIndexSteps); };
+    if (!WriteIndexFiles(*layers, layout, change.Id(), files, error, indexSteps))
         return false;
     report.spilledRuns = layers->wholeRuns.spilledRuns() + layers->otherRuns.spilledRuns();
     report.pairRuns = layers->wholePairs.spilledRuns() + layers->otherPairs.spilledRuns();
@@ -299,6 +335,8 @@ bool WriteDataFolder(const SourceCorpus& corpus, const std::filesystem::path& ou
     // written, and records the generation it switches in with.
     if (!WritePageCountFiles(change, std::span(files).subspan(kWholeCounts, 3), error))
         return false;
+    if (progress)
+        progress("index", 0.95);
 
     for (OutputFile& file : files)
         if (!file.Close(error))

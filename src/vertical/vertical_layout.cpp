@@ -77,12 +77,43 @@ private:
                 m_hung = true;
                 return;
             }
+            if (IsNoHead(c) && PushOut())
+                return PlaceMain(text, more);
             NewColumn();
         } else if (more && m_top + 2 == Units() && m_top > 0 && IsNoFoot(c)) {
             NewColumn();
         }
         Put(text, m_top, CellPlace::Full);
         m_top += 2;
+    }
+
+    // A second stop cannot hang: the characters it would follow go to the
+    // next column with it, back to the first that is not a stop (at most
+    // three, and never a whole column). False when that cannot be done.
+    bool PushOut()
+    {
+        std::vector<Cell>& cells = m_layout.cells;
+        std::size_t keep = cells.size();
+        for (int taken = 0; taken < 3; ++taken) {
+            if (keep == 0 || cells[keep - 1].column != m_column || cells[keep - 1].place != CellPlace::Full ||
+                cells[keep - 1].top == 0)
+                return false;
+            --keep;
+            if (!IsNoHead(m_page.text[cells[keep].text]))
+                break;
+            if (taken == 2)
+                return false;
+        }
+        std::vector<std::size_t> moved;
+        for (std::size_t i = keep; i < cells.size(); ++i)
+            moved.push_back(cells[i].text);
+        cells.resize(keep);
+        NewColumn();
+        for (std::size_t text : moved) {
+            Put(text, m_top, CellPlace::Full);
+            m_top += 2;
+        }
+        return true;
     }
 
     void PlaceNote(std::size_t begin, std::size_t end)

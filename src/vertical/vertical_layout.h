@@ -6,7 +6,8 @@
 // its first half in the right line and its second in the left, continuing
 // in the next column when it does not fit; a note of one character is
 // centred. A closing stop or bracket that would open a column hangs below
-// the end of the one before (at most one per column), and an opening
+// the end of the one before (at most one per column); a second one takes
+// the character before the stops along into the next column. An opening
 // bracket that would close a column goes to the next one.
 #include "vertical/page_text.h"
 

@@ -204,9 +204,16 @@ private slots:
         QVERIFY(view->horizontalScrollBar()->value() > 0);
         QTest::keyClick(m_frame.get(), Qt::Key_F3, Qt::AltModifier);
         QCOMPARE(view->GetLocationURL(), hitFile + QStringLiteral("#0001"));
+        // A concordance row asks the pane for its occurrence: the first page, anchor 2.
+        view->horizontalScrollBar()->setValue(0);
+        QVERIFY(m_frame->LeftForm()->ShowHitPage(0, 2));
+        QCOMPARE(view->GetLocationURL(), m_frame->LeftForm()->m_strHitFile + QStringLiteral("#0002"));
+        const std::int32_t last = view->PageLayout().CellAtOrAfter(view->Page().anchors[2].position);
+        QVERIFY(QRectF(visible).contains(view->CellBox(static_cast<std::size_t>(last))));
         // Back to the horizontal view, which has followed all along.
+        const QString shown = view->GetLocationURL();
         m_frame->RunCommand(cmd::VerticalView);
-        QCOMPARE(m_frame->TextView()->GetLocationURL(), hitFile + QStringLiteral("#0001"));
+        QCOMPARE(m_frame->TextView()->GetLocationURL(), shown);
     }
 
     void switchingKeepsTheTextInView()
@@ -270,6 +277,9 @@ private slots:
         QTest::mouseMove(view->viewport(), to);
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, to);
         QCOMPARE(view->SelectedText(), QString::fromUcs4(U"甲\U00020000", 2));
+        // Shift and Down go on along the column.
+        QTest::keyClick(view, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(view->SelectedText(), QString::fromUcs4(U"甲\U00020000乙", 3));
         // One character above U+FFFF: the character information shows it.
         view->Select(1, 2);
         QCOMPARE(m_frame->TextView()->textCursor().selectedText(), QString::fromUcs4(U"\U00020000", 1));

@@ -109,7 +109,8 @@ TEST(VerticalLayout, ColumnsOfCells)
         {"one-character note centred", "甲" + kNoteOpen + "注</font>乙", 4, "甲(注)乙"},
         {"a note alone in a paragraph", "<p>" + kNoteOpen + "一二三</font></p>", 4, "_(一二|三)"},
         {"stop hangs below a full column", "一二三。四", 3, "一二三^。 / 四"},
-        {"only one character hangs", "一二三。」四", 3, "一二三^。 / 」四"},
+        {"a second stop takes the character before along", "一二三四。」五", 4, "一二三 / 四。」五"},
+        {"a run of stops never empties a column", "一。」』", 2, "一。^」 / 』"},
         {"opening bracket moves to the next column", "一二「三」", 3, "一二 / 「三」"},
         {"opening bracket at a block's end stays", "一二「", 3, "一二「"},
     };

@@ -12,6 +12,8 @@ void DefaultHandler(ReportKind kind, std::string_view text)
         std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
 }
 
+thread_local ThreadReports* t_threadReports = nullptr;
+
 ReportHandler& CurrentHandler()
 {
     static ReportHandler handler = DefaultHandler;
@@ -29,12 +31,23 @@ ReportHandler SetReportHandler(ReportHandler handler)
 
 void ReportMessage(std::string_view text)
 {
+    if (t_threadReports) {
+        t_threadReports->m_messages.emplace_back(text);
+        return;
+    }
     CurrentHandler()(ReportKind::Message, text);
 }
 
 void ReportDiagnostic(std::string_view text)
 {
     CurrentHandler()(ReportKind::Diagnostic, text);
+}
+
+ThreadReports::ThreadReports() : m_outer(std::exchange(t_threadReports, this)) {}
+
+ThreadReports::~ThreadReports()
+{
+    t_threadReports = m_outer;
 }
 
 } // namespace vesk

@@ -4,7 +4,9 @@
 #include "concordance/layer_sizes.h"
 #include "engine/index.h"
 #include "contents/contents_model.h"
-#include "query/keyword_query.h"
+#include "engine/report.h"
+#include "query/search_pipeline.h"
+#include "textstore/keyword_lexicon.h"
 
 #include <chrono>
 #include <map>
@@ -40,6 +42,20 @@ std::shared_ptr<const LayerSizes> SharedLayerSizes(const std::filesystem::path& 
     return sizes;
 }
 
+// The keyword as typed that gives the pane's search again: its terms to find
+// (U+3000 between them, as the engine left them) and each excluded term
+// after a "-".
+std::u16string TypedKeyword(const ConcordanceRequest& request)
+{
+    std::u16string typed = request.keyword;
+    for (const std::u16string_view term : SplitTerms(request.excluded)) {
+        typed += kTermSeparator;
+        typed += kExclusionMark;
+        typed += term;
+    }
+    return typed;
+}
+
 } // namespace
 
 ConcordanceWorker::ConcordanceWorker(ConcordanceRequest request, ConcordanceCallbacks callbacks)
@@ -49,27 +65,31 @@ ConcordanceWorker::ConcordanceWorker(ConcordanceRequest request, ConcordanceCall
 
 void ConcordanceWorker::Run()
 {
+    // What the core reports on this thread comes back with the result: the
+    // process-wide hook would open message boxes off the GUI's thread.
+    const ThreadReports reports;
     CIndex index;
     ContentsModel contents;
     if (!index.Open(m_request.dataFolder, "Index", IndexTypeOfTarget(m_request.target)) ||
         !contents.LoadContents(m_request.dataFolder)) {
-        m_callbacks.finished(false, "データを開けませんでした。");
+        m_callbacks.finished(false, std::string(kMessageCannotOpenData));
         return;
     }
-    std::u16string keyword = m_request.keyword;
-    if (CIndex::CheckKeyword(keyword) != 0) {
-        // The pane's search again, excluded terms included, for the
-        // distribution's pages and places.
-        KeywordQuery query;
-        query.find = std::move(keyword);
-        query.exclude = m_request.excluded;
-        RunKeywordQuery(index, query,
-                        {.useOr = m_request.useOr, .useVariants = m_request.useVariants, .copyResults = false});
-    }
+    // The pane's search again, excluded terms included, for the
+    // distribution's pages and places.
+    SearchRequest search;
+    search.keyword = TypedKeyword(m_request);
+    search.useOr = m_request.useOr;
+    search.useVariants = m_request.useVariants;
+    search.scope = SearchScope::PagesOnly();
+    Search(index, nullptr, search);
     // The distribution needs the characters per layer, read from every page
     // at their first use: it is worked out beside the rows, so neither
     // waits for the other. Both only read the index and the contents.
-    std::thread distribution([&] { SendDistribution(index, contents); });
+    std::thread distribution([&] {
+        const ThreadReports distributionReports;
+        SendDistribution(index, contents);
+    });
     const bool completed = StreamRows(index);
     distribution.join();
     m_callbacks.finished(completed && !m_cancelled, {});

@@ -302,6 +302,44 @@ TEST(ImportSafety, ASignalAtAnyPhaseLeavesNothingBehind)
     }
 }
 
+// An importer killed outright (SIGKILL: no chance to clean up) takes its
+// worker with it, and the next import to the same names removes what the
+// two left.
+TEST(ImportSafety, TheNextImportRemovesWhatAKilledOneLeft)
+{
+    test::TempDir dir;
+    WriteLargeInput(dir / "in", 2);
+    const fs::path log = dir / "log";
+    {
+        Background run({"--from", "text", "--progress", "--build", (dir / "data").string(), (dir / "in").string(),
+                        (dir / "source").string()},
+                       log);
+        ASSERT_GT(run.pid, 0);
+        ASSERT_TRUE(AwaitLog(log, [](const std::string& text) { return BuildProgress(text) >= 100; }));
+        ::kill(run.pid, SIGKILL);
+        EXPECT_NE(run.Wait(), 0);
+    }
+    const auto leftovers = [&] {
+        std::vector<std::string> names = Entries(dir.path());
+        std::erase_if(names, [](const std::string& name) { return !Has(name, ".import-"); });
+        return names;
+    };
+    EXPECT_EQ(leftovers().size(), 2u);
+    // The worker is killed with the importer, but its end may take a
+    // moment; until then it holds the outputs' locks.
+    WriteFile(dir / "small/a.txt", "子曰\n");
+    test::CommandResult next;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        next = Import({"--from", "text", "--build", (dir / "data").string(), (dir / "small").string(),
+                       (dir / "source").string()});
+        if (!Has(next.out, "is being written by another"))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(next.code, 0) << next.out;
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
 // A data folder left beside a source corpus of another import (the import
 // stopped between putting the two in place) is named by vesk-tool check.
 TEST(ImportSafety, CheckSaysWhenTheSourceCorpusIsFromAnotherImport)

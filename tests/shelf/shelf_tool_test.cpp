@@ -61,9 +61,7 @@ TEST_F(ShelfTool, PagesAndRecordsOfAMemberAnswerAsTheMemberDoes)
     EXPECT_EQ(Tool({"page", "--id", "2:2", Shelf()}).code, 5); // the member has pages 0 and 1
 }
 
-// The lines of out, the summary line "全部で N 頁で、M 箇所でした。" taken off
-// into pages and places.
-std::vector<std::string> RecordLines(const std::string& out, long& pages, long& places)
+std::vector<std::string> Lines(const std::string& out)
 {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -72,6 +70,14 @@ std::vector<std::string> RecordLines(const std::string& out, long& pages, long& 
         lines.push_back(out.substr(start, end - start));
         start = end == std::string::npos ? out.size() : end + 1;
     }
+    return lines;
+}
+
+// The lines of out, the summary line "全部で N 頁で、M 箇所でした。" taken off
+// into pages and places.
+std::vector<std::string> RecordLines(const std::string& out, long& pages, long& places)
+{
+    std::vector<std::string> lines = Lines(out);
     long p = 0, m = 0;
     if (!lines.empty() && std::sscanf(lines.back().c_str(), "全部で %ld 頁で、%ld 箇所でした。", &p, &m) == 2)
         lines.pop_back();
@@ -115,6 +121,76 @@ TEST_F(ShelfTool, SearchAnswersWhatTheMembersAnswerRenumbered)
             EXPECT_EQ(shelfPlaces, places);
         }
     }
+}
+
+TEST_F(ShelfTool, KwicAnswersWhatTheMembersAnswerRenumbered)
+{
+    const std::vector<std::vector<std::string>> searches = {
+        {"學"}, {"--or", "學", "王"}, {"--context", "2", "帝"}, {"--tsv", "學"},
+    };
+    const char* members[] = {"one", "two", "three"};
+    for (const auto& search : searches) {
+        const bool tsv = search.front() == "--tsv";
+        std::vector<std::string> args{"kwic"};
+        args.insert(args.end(), search.begin(), search.end());
+        std::vector<std::string> expected;
+        long pages = 0, places = 0, total = 0;
+        for (std::size_t m = 0; m < 3; ++m) {
+            auto memberArgs = args;
+            memberArgs.push_back("--data=" + (dir / members[m]).string());
+            const auto answer = Tool(memberArgs, false);
+            ASSERT_EQ(answer.code, 0);
+            auto lines = Lines(answer.out);
+            if (!tsv) { // the totals line: "全部で … でした。用例 K 件。"
+                const std::string last = lines.back();
+                lines.pop_back();
+                long p = 0, m2 = 0, k = 0;
+                ASSERT_EQ(std::sscanf(last.c_str(), "全部で %ld 頁で、%ld 箇所でした。用例 %ld 件。", &p, &m2, &k), 3);
+                pages += p, places += m2, total += k;
+            } else if (m > 0) {
+                lines.erase(lines.begin()); // one header row
+            }
+            for (std::string line : lines) {
+                if (tsv && line.starts_with("category\t")) {
+                    expected.push_back(line);
+                    continue;
+                }
+                // The page id is the fifth field.
+                std::size_t at = 0;
+                for (int tab = 0; tab < 4; ++tab)
+                    at = line.find('\t', at) + 1;
+                line.insert(at, std::to_string(m + 1) + ":");
+                expected.push_back(line);
+            }
+        }
+        args.push_back(Shelf());
+        const auto answer = Tool(args, false);
+        ASSERT_EQ(answer.code, 0);
+        auto lines = Lines(answer.out);
+        if (!tsv) {
+            EXPECT_EQ(lines.back(), "全部で " + std::to_string(pages) + " 頁で、" + std::to_string(places) +
+                                        " 箇所でした。用例 " + std::to_string(total) + " 件。");
+            lines.pop_back();
+        }
+        EXPECT_EQ(lines, expected) << search.back();
+    }
+}
+
+TEST_F(ShelfTool, StatsAddUpASplitCategory)
+{
+    const auto stats = Tool({"stats", "--level", "2", "--tsv", "學", Shelf()});
+    EXPECT_EQ(stats.code, 0);
+    // 史 holds one page of 學 in each member; its works stay apart.
+    const auto one = Tool({"stats", "--level", "2", "--tsv", "學", "--data=" + (dir / "one").string()}, false);
+    EXPECT_NE(stats.out.find("\n史\t2\t2\t"), std::string::npos) << stats.out;
+    EXPECT_NE(stats.out.find("\n史/漢書\t1\t1\t"), std::string::npos) << stats.out;
+    EXPECT_NE(stats.out.find("\n史/後漢書\t1\t1\t"), std::string::npos) << stats.out;
+    EXPECT_NE(one.out.find("\n史\t1\t1\t"), std::string::npos) << one.out;
+    // Scoped to the split category by either member's record.
+    const auto scoped = Tool({"stats", "--scope", "2:1", "學", Shelf()}, false);
+    EXPECT_EQ(scoped.code, 0);
+    EXPECT_TRUE(scoped.out.starts_with("史\t2\t2\t")) << scoped.out;
+    EXPECT_NE(scoped.out.find("全部で 2 頁で、2 箇所でした。用例 2 件。"), std::string::npos) << scoped.out;
 }
 
 TEST_F(ShelfTool, SearchScopeNamesAMembersRecord)

@@ -1,6 +1,7 @@
 // vesk-tool kwic: every occurrence the hit pages of a search mark, with its
 // context, one line each (concordance/occurrences.h).
 #include "cli/commands.h"
+#include "cli/kwic_table.h"
 #include "cli/concordance_search.h"
 #include "cli/search_options.h"
 #include "cli/table_output.h"
@@ -18,85 +19,6 @@ namespace vesk::tool {
 namespace {
 
 constexpr const char* kCommand = "kwic";
-
-constexpr TableColumn kColumns[] = {
-    {"category"}, {"work"},   {"volume"}, {"page_no", true}, {"page_id", true},
-    {"anchor", true}, {"layer"}, {"left"}, {"match"}, {"right"},
-};
-
-struct KwicOptions {
-    SearchOptions search;
-    std::int64_t context = kDefaultContextChars;
-    OccurrenceOrder order = OccurrenceOrder::Page;
-    TableForm form = TableForm::Plain;
-};
-
-int ParseKwicOptions(const Arguments& args, KwicOptions& options)
-{
-    static constexpr std::string_view kSorts[] = {"page", "left", "right"};
-    static const std::string contextNeeds = NumberNeeds(0, kMaxContextChars);
-    const OptionSpec own[] = {{"--context", contextNeeds}, {"--sort", "page, left or right"}};
-    std::vector<GivenOption> given;
-    if (const int code = ParseSearchOptions(args, options.search, kCommand, own, &given))
-        return code;
-    if (const int code = TakeTableForm(kCommand, options.search.form, options.form))
-        return code;
-    std::string sort = "page";
-    for (const GivenOption& option : given) {
-        const int code = option.name == "--context" ? TakeNumberOption(kCommand, option, 0, kMaxContextChars,
-                                                                       options.context)
-                                                    : TakeChoiceOption(kCommand, option, kSorts, sort);
-        if (code)
-            return code;
-    }
-    options.order = sort == "left" ? OccurrenceOrder::Left
-                    : sort == "right" ? OccurrenceOrder::Right
-                                      : OccurrenceOrder::Page;
-    return 0;
-}
-
-std::string LayerName(std::int32_t layer)
-{
-    return layer == kLayerAnnotation ? "annot" : "main";
-}
-
-// Writes rows as they come.
-class KwicWriter {
-public:
-    KwicWriter(TableForm form, const std::vector<SearchNodeTag>& records) : m_form(form), m_records(records)
-    {
-        Write(FormatHeader(form, kColumns));
-    }
-
-    void Row(const SearchNodeTag& record, std::int32_t anchor, std::int32_t layer, std::string_view left,
-             std::string_view match, std::string_view right)
-    {
-        const std::string fields[] = {
-            Utf8(record.strCategory), Utf8(record.strTitle), Utf8(record.strVolume),
-            std::to_string(record.nPageNo), std::to_string(record.nPageID), std::to_string(anchor),
-            LayerName(layer), std::string(left), std::string(match), std::string(right)};
-        Write(FormatRow(m_form, kColumns, fields));
-        ++m_rows;
-    }
-
-    // The totals line of the plain form: the search's pages and places and
-    // the occurrences marked.
-    void Totals() const
-    {
-        if (m_form != TableForm::Plain)
-            return;
-        std::uint64_t places = 0;
-        for (const SearchNodeTag& record : m_records)
-            places += record.nCount;
-        Write(FormatSummary(static_cast<std::int32_t>(m_records.size()), static_cast<std::int32_t>(places)) +
-              "用例 " + std::to_string(m_rows) + " 件。\n");
-    }
-
-private:
-    TableForm m_form;
-    const std::vector<SearchNodeTag>& m_records;
-    std::uint64_t m_rows = 0;
-};
 
 } // namespace
 
@@ -116,14 +38,15 @@ int RunKwic(const std::filesystem::path& data, const Arguments& args)
     for (const SearchNodeTag& record : records)
         pages.push_back(record.nPageID);
 
-    KwicWriter writer(options.form, records);
+    KwicWriter writer(options.form, static_cast<std::int32_t>(records.size()), search.outcome.places);
     OccurrenceTable table;
     std::size_t next = 0;
     StreamOccurrences(index, pages, query, [&](std::uint32_t, std::span<const Occurrence> rows) {
         const SearchNodeTag& record = records[next];
         if (options.order == OccurrenceOrder::Page) {
             for (const Occurrence& row : rows)
-                writer.Row(record, row.anchor, row.layer, row.left, row.match, row.right);
+                writer.Row(record, std::to_string(record.nPageID), row.anchor, row.layer, row.left, row.match,
+                           row.right);
         } else {
             table.Append(rows, static_cast<std::uint32_t>(next));
         }
@@ -132,7 +55,9 @@ int RunKwic(const std::filesystem::path& data, const Arguments& args)
     });
     for (std::uint32_t i : table.Ordered(options.order)) {
         const OccurrenceRow& row = table.Row(i);
-        writer.Row(records[row.record], row.anchor, row.layer, table.Left(row), table.Match(row), table.Right(row));
+        const SearchNodeTag& record = records[row.record];
+        writer.Row(record, std::to_string(record.nPageID), row.anchor, row.layer, table.Left(row), table.Match(row),
+                   table.Right(row));
     }
     writer.Totals();
     return kExitOk;

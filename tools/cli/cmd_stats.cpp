@@ -3,6 +3,7 @@
 // 10,000 characters and the occurrences the hit pages mark
 // (concordance/distribution.h).
 #include "cli/commands.h"
+#include "cli/stats_table.h"
 #include "cli/concordance_search.h"
 #include "cli/search_options.h"
 #include "cli/table_output.h"
@@ -19,51 +20,6 @@ namespace vesk::tool {
 namespace {
 
 constexpr const char* kCommand = "stats";
-
-constexpr TableColumn kColumns[] = {
-    {"path"}, {"pages", true}, {"places", true}, {"characters", true}, {"rate", true}, {"marked", true},
-};
-
-struct StatsOptions {
-    SearchOptions search;
-    std::int64_t level = 3;
-    TableForm form = TableForm::Plain;
-};
-
-int ParseStatsOptions(const Arguments& args, StatsOptions& options)
-{
-    static constexpr OptionSpec kOwn[] = {{"--level", "a number from 1 to 3"}};
-    std::vector<GivenOption> given;
-    if (const int code = ParseSearchOptions(args, options.search, kCommand, kOwn, &given))
-        return code;
-    if (const int code = TakeTableForm(kCommand, options.search.form, options.form))
-        return code;
-    for (const GivenOption& option : given) {
-        if (const int code = TakeNumberOption(kCommand, option, 1, 3, options.level))
-            return code;
-    }
-    return 0;
-}
-
-std::string FormatRate(double rate)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", rate);
-    return text;
-}
-
-// The pages found inside node's range, in page identifier order (the pages
-// whose occurrences are counted).
-std::vector<std::uint32_t> PagesInside(const ContentsNodeTag& node, std::span<const std::uint32_t> found)
-{
-    std::vector<std::uint32_t> pages;
-    for (std::uint32_t page : found)
-        if (node.level == 0 || node.ContainsPage(page + 1))
-            pages.push_back(page);
-    std::sort(pages.begin(), pages.end());
-    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
-    return pages;
-}
 
 } // namespace
 
@@ -99,20 +55,12 @@ int RunStats(const std::filesystem::path& data, const Arguments& args)
     distribution.marked = &marked;
     distribution.maxLevel = static_cast<std::int32_t>(options.level);
 
-    Write(FormatHeader(options.form, kColumns));
-    for (const DistributionRow& row : Distribute(*scope, distribution)) {
-        const std::string fields[] = {NodePath(*row.node), std::to_string(row.pages), std::to_string(row.places),
-                                      std::to_string(row.characters), FormatRate(row.Rate()),
-                                      std::to_string(row.marked.value_or(0))};
-        Write(FormatRow(options.form, kColumns, fields));
-    }
-    if (options.form == TableForm::Plain) {
-        std::uint64_t places = 0;
-        for (const SearchNodeTag& record : records)
-            places += record.nCount;
-        Write(FormatSummary(static_cast<std::int32_t>(records.size()), static_cast<std::int32_t>(places)) +
-              "用例 " + std::to_string(marked.Total().count) + " 件。\n");
-    }
+    WriteStatsHeader(options.form);
+    for (const DistributionRow& row : Distribute(*scope, distribution))
+        WriteStatsRow(options.form, NodePath(*row.node), row.pages, row.places, row.characters, row.Rate(),
+                      row.marked.value_or(0));
+    WriteStatsTotals(options.form, static_cast<std::int32_t>(records.size()), search.outcome.places,
+                     marked.Total().count);
     return kExitOk;
 }
 

@@ -29,8 +29,26 @@ int Fail(const char* command, const std::string& why, int code)
     return code;
 }
 
+// The record columns, named as the JSON form names them; the page id is
+// MEMBER:PAGE, text.
+constexpr TableColumn kRecordColumns[] = {
+    {"category"}, {"title"}, {"volume"}, {"page_no", true}, {"count", true}, {"page_id"},
+};
+
 void PrintShelfRecords(const ShelfSearchOutcome& outcome, OutputForm form)
 {
+    if (form == OutputForm::Tsv || form == OutputForm::Csv) {
+        const TableForm table = form == OutputForm::Tsv ? TableForm::Tsv : TableForm::Csv;
+        Out().Write(FormatHeader(table, kRecordColumns));
+        for (const ShelfRecordRef& ref : outcome.records) {
+            const SearchNodeTag& r = outcome.Record(ref);
+            const std::string fields[] = {Utf8Of(r.strCategory),     Utf8Of(r.strTitle),
+                                          Utf8Of(r.strVolume),       std::to_string(r.nPageNo),
+                                          std::to_string(r.nCount), FormatShelfPlace(outcome.MemberOf(ref), r.nPageID)};
+            Out().Write(FormatRow(table, kRecordColumns, fields));
+        }
+        return;
+    }
     for (const ShelfRecordRef& ref : outcome.records) {
         const SearchNodeTag& r = outcome.Record(ref);
         const std::string id = FormatShelfPlace(outcome.MemberOf(ref), r.nPageID);

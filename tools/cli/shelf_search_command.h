@@ -1,5 +1,5 @@
 #pragma once
-// vesk-tool search and kwic on a shelf: the options of a data folder's
+// vesk-tool search, kwic and stats on a shelf: the options of a data folder's
 // search, run over the members (shelf/shelf_search.h), with page ids and
 // records named MEMBER:NUMBER.
 #include "cli/commands.h"
@@ -23,5 +23,7 @@ int RunShelfSearchOfOptions(const char* command, const SearchOptions& options, b
 int TakeShelfScope(const char* command, Arguments& args, std::string& scope);
 
 int RunSearchOnShelf(const std::filesystem::path& shelf, const Arguments& args);
+int RunKwicOnShelf(const std::filesystem::path& shelf, const Arguments& args);
+int RunStatsOnShelf(const std::filesystem::path& shelf, const Arguments& args);
 
 } // namespace vesk::tool

@@ -112,7 +112,12 @@ bool ChangeShelf(const fs::path& shelf, const std::vector<std::string>& argument
 
 } // namespace
 
-bool MakeShelf(const fs::path& shelf, const std::vector<std::string>& members, std::string& problem)
+namespace {
+
+enum class Existing { refuse, replace };
+
+bool WriteWholeShelf(const fs::path& shelf, const std::vector<std::string>& members, Existing existing,
+                     std::string& problem)
 {
     if (members.empty()) {
         problem = "a shelf needs at least one member";
@@ -121,7 +126,7 @@ bool MakeShelf(const fs::path& shelf, const std::vector<std::string>& members, s
     fileio::FolderLock lock;
     if (!lock.Acquire(shelf, problem))
         return false;
-    if (IsShelfFolder(shelf)) {
+    if (existing == Existing::refuse && IsShelfFolder(shelf)) {
         problem = (shelf / kShelfManifestName).string() + ": the shelf exists already (add members to it)";
         return false;
     }
@@ -140,6 +145,18 @@ bool MakeShelf(const fs::path& shelf, const std::vector<std::string>& members, s
         manifest.members.push_back({id, name});
     }
     return WriteManifest(shelf, manifest, problem);
+}
+
+} // namespace
+
+bool MakeShelf(const fs::path& shelf, const std::vector<std::string>& members, std::string& problem)
+{
+    return WriteWholeShelf(shelf, members, Existing::refuse, problem);
+}
+
+bool WriteShelf(const fs::path& shelf, const std::vector<std::string>& members, std::string& problem)
+{
+    return WriteWholeShelf(shelf, members, Existing::replace, problem);
 }
 
 bool AddShelfMembers(const fs::path& shelf, const std::vector<std::string>& members,

@@ -19,6 +19,11 @@ namespace vesk {
 // the folder already holds a manifest or is a data folder itself.
 bool MakeShelf(const std::filesystem::path& shelf, const std::vector<std::string>& members, std::string& problem);
 
+// Writes the manifest listing members in the order given, in place of any
+// manifest the folder holds (a builder of a whole shelf rebuilding it).
+// Refused when the folder is a data folder itself.
+bool WriteShelf(const std::filesystem::path& shelf, const std::vector<std::string>& members, std::string& problem);
+
 // Adds members, in the order given, before the member at 0-based position
 // (at the end when none or past the end).
 bool AddShelfMembers(const std::filesystem::path& shelf, const std::vector<std::string>& members,

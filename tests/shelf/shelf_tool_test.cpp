@@ -244,3 +244,45 @@ TEST_F(ShelfTool, ShelfListNamesEachMembersState)
 
 } // namespace
 } // namespace vesk
+
+namespace vesk {
+namespace {
+
+test::CommandResult Build(std::vector<std::string> args)
+{
+    std::string command = test::ShellQuote((std::filesystem::path(VESK_BIN_DIR) / "vesk-build").string());
+    for (const std::string& arg : args)
+        command += " " + test::ShellQuote(arg);
+    return test::RunCommand(command + " 2>&1 </dev/null");
+}
+
+TEST(ShelfBuild, OneMemberFromEachSourceFolderInNameOrder)
+{
+    test::TempDir sources, out;
+    test::WriteSourceFolder(test::SecondMember(), sources / "b-later");
+    test::WriteSourceFolder(test::FirstMember(), sources / "a-first");
+    const auto built = Build({"--quiet", "--shelf", sources.path().string(), (out / "shelf").string()});
+    ASSERT_EQ(built.code, 0) << built.out;
+    const auto listed = Tool({"shelf", "list", (out / "shelf").string()});
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_TRUE(listed.out.starts_with("1\ta-first\t")) << listed.out;
+    EXPECT_NE(listed.out.find("\n2\tb-later\t"), std::string::npos) << listed.out;
+    // The category continued in the second member is one node.
+    const auto contents = Tool({"contents", "--data", (out / "shelf").string()});
+    EXPECT_NE(contents.out.find("name=史\trecord=1:4,2:1"), std::string::npos) << contents.out;
+
+    // Built again only with --force, which records the new builds.
+    EXPECT_EQ(Build({"--quiet", "--shelf", sources.path().string(), (out / "shelf").string()}).code, 2);
+    EXPECT_EQ(Build({"--quiet", "--shelf", "--force", sources.path().string(), (out / "shelf").string()}).code, 0);
+    EXPECT_EQ(Tool({"check", "--data", (out / "shelf").string()}).code, 0);
+
+    // A source folder whose name cannot be a member's is named, nothing built.
+    test::WriteSourceFolder(test::ThirdMember(), sources / "c with space");
+    const auto refused = Build({"--quiet", "--shelf", sources.path().string(), (out / "other").string()});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_NE(refused.out.find("c with space: not a member name"), std::string::npos) << refused.out;
+    EXPECT_FALSE(std::filesystem::exists(out / "other" / "a-first"));
+}
+
+} // namespace
+} // namespace vesk

@@ -1,8 +1,11 @@
 // vesk-build [--variants FILE] [--force] [--quiet] [--allow-outside-links] [--memory MIB]
 //            SOURCE_DIR OUT_DIR
 // vesk-build --add-page-counts DATA_DIR
+// vesk-build --shelf [build options] SOURCES_DIR SHELF_DIR
 // Builds a data folder from a source corpus; the second form adds the
-// page-count files to a data folder built without them. Exit status: 0 success, 1 the
+// page-count files to a data folder built without them; the third builds a
+// shelf: one member data folder from each source corpus folder in
+// SOURCES_DIR (in the byte order of their names), then its manifest. Exit status: 0 success, 1 the
 // build failed (bad source input, a format limit, an unwritable output,
 // another program writing OUT_DIR; one line on standard error names the file
 // and the problem), 2 usage errors (bad arguments, OUT_DIR not empty without
@@ -15,7 +18,11 @@
 #include "builder/spill_folder.h"
 #include "common/command_line.h"
 #include "fileio/folder_lock.h"
+#include "shelf/shelf.h"
+#include "shelf/shelf_edit.h"
+#include "textstore/data_folder_lookup.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <csignal>
@@ -34,7 +41,7 @@ constexpr int kExitUsage = 2;
 
 struct Arguments {
     fs::path source, out, variants;
-    bool force = false, quiet = false, allowOutsideLinks = false, addPageCounts = false;
+    bool force = false, quiet = false, allowOutsideLinks = false, addPageCounts = false, shelf = false;
     std::uint64_t bufferMemory = vesk::build::WriteOptions{}.bufferBytes;
 };
 
@@ -44,7 +51,9 @@ int Usage(const std::string& problem)
                  "vesk-build: %s\n"
                  "usage: vesk-build [--variants FILE] [--force] [--quiet] [--allow-outside-links] "
                  "[--memory MIB] SOURCE_DIR OUT_DIR\n"
-                 "       vesk-build --add-page-counts DATA_DIR\n",
+                 "       vesk-build --add-page-counts DATA_DIR\n"
+                 "       vesk-build --shelf [--variants FILE] [--force] [--quiet] [--allow-outside-links] "
+                 "[--memory MIB] SOURCES_DIR SHELF_DIR\n",
                  problem.c_str());
     return kExitUsage;
 }
@@ -69,6 +78,7 @@ bool ParseArguments(int argc, char** argv, Arguments& args, std::string& problem
         {"--allow-outside-links"},
         {"--memory", "a number of MiB from 1 to 4095"},
         {"--add-page-counts"},
+        {"--shelf"},
     };
     const std::vector<std::string> words(argv + 1, argv + argc);
     vesk::tool::ReadArguments read;
@@ -87,6 +97,8 @@ bool ParseArguments(int argc, char** argv, Arguments& args, std::string& problem
             args.quiet = true;
         } else if (name == "--add-page-counts") {
             args.addPageCounts = true;
+        } else if (name == "--shelf") {
+            args.shelf = true;
         } else if (name == "--allow-outside-links") {
             args.allowOutsideLinks = true;
         } else if (name == "--memory") {
@@ -99,6 +111,8 @@ bool ParseArguments(int argc, char** argv, Arguments& args, std::string& problem
         }
     }
     if (args.addPageCounts) {
+        if (args.shelf)
+            buildOption = "--shelf";
         if (!buildOption.empty()) {
             problem = "--add-page-counts takes no " + buildOption + " (it only adds files to a built folder)";
             return false;
@@ -111,7 +125,7 @@ bool ParseArguments(int argc, char** argv, Arguments& args, std::string& problem
         return true;
     }
     if (positional.size() != 2) {
-        problem = "expected SOURCE_DIR and OUT_DIR";
+        problem = args.shelf ? "expected SOURCES_DIR and SHELF_DIR" : "expected SOURCE_DIR and OUT_DIR";
         return false;
     }
     args.source = positional[0];
@@ -190,19 +204,10 @@ int AddPageCounts(const Arguments& args)
     return 0;
 }
 
-} // namespace
-
-int Build(int argc, char** argv)
+// Builds the data folder args.out from the source corpus args.source.
+int BuildFolder(const Arguments& args)
 {
-    // A file-size limit then fails a write with EFBIG, which names the file
-    // and exits with 1, instead of ending the build by a signal.
-    std::signal(SIGXFSZ, SIG_IGN);
-    Arguments args;
     std::string problem;
-    if (!ParseArguments(argc, argv, args, problem))
-        return Usage(problem);
-    if (args.addPageCounts)
-        return AddPageCounts(args);
     if (!PrepareOutput(args, problem))
         return Usage(problem);
     std::error_code ec;
@@ -248,6 +253,87 @@ int Build(int argc, char** argv)
     if (!args.quiet)
         PrintSummary(report, seconds.count());
     return 0;
+}
+
+// The source corpus folders of a shelf: the folders in sources, in the byte
+// order of their names, each the name of its member.
+bool MemberSources(const fs::path& sources, std::vector<std::string>& names, std::string& problem)
+{
+    std::error_code ec;
+    if (!fs::is_directory(sources, ec)) {
+        problem = vesk::build::ShownText(sources.string()) + " is not a folder";
+        return false;
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(sources, ec))
+        if (entry.is_directory(ec))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    if (ec || names.empty()) {
+        problem = vesk::build::ShownText(sources.string()) + " holds no source corpus folder";
+        return false;
+    }
+    for (const std::string& name : names) {
+        if (!vesk::IsShelfMemberName(name)) {
+            problem = vesk::build::ShownText((sources / name).string()) +
+                      ": not a member name (one folder name without spaces)";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Builds one member of the shelf args.out from each source corpus folder in
+// args.source, then writes the shelf's manifest (in place of an earlier one
+// with --force): until then an earlier shelf there is refused by readers,
+// its members being rebuilt.
+int BuildShelf(const Arguments& args)
+{
+    std::vector<std::string> names;
+    std::string problem;
+    if (!MemberSources(args.source, names, problem))
+        return Usage(problem);
+    std::error_code ec;
+    if (fs::exists(args.out, ec)) {
+        if (!fs::is_directory(args.out, ec))
+            return Usage(vesk::build::ShownText(args.out.string()) + " exists and is not a folder");
+        if (vesk::IsDataFolder(args.out))
+            return Usage(vesk::build::ShownText(args.out.string()) + " is a data folder, not a shelf");
+        if (!args.force && !fs::is_empty(args.out, ec))
+            return Usage(vesk::build::ShownText(args.out.string()) +
+                         " is not empty (use --force to rebuild the shelf's members)");
+    }
+    for (const std::string& name : names) {
+        Arguments member = args;
+        member.source = args.source / name;
+        member.out = args.out / name;
+        if (!args.quiet)
+            std::fprintf(stderr, "vesk-build: member %s\n", name.c_str());
+        if (const int code = BuildFolder(member))
+            return code;
+    }
+    if (!vesk::WriteShelf(args.out, names, problem))
+        return Fail(problem);
+    if (!args.quiet)
+        std::fprintf(stderr, "vesk-build: shelf %s of %zu members\n", args.out.c_str(), names.size());
+    return 0;
+}
+
+} // namespace
+
+int Build(int argc, char** argv)
+{
+    // A file-size limit then fails a write with EFBIG, which names the file
+    // and exits with 1, instead of ending the build by a signal.
+    std::signal(SIGXFSZ, SIG_IGN);
+    Arguments args;
+    std::string problem;
+    if (!ParseArguments(argc, argv, args, problem))
+        return Usage(problem);
+    if (args.addPageCounts)
+        return AddPageCounts(args);
+    if (args.shelf)
+        return BuildShelf(args);
+    return BuildFolder(args);
 }
 
 int main(int argc, char** argv)

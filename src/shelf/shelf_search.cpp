@@ -1,6 +1,7 @@
 #include "shelf/shelf_search.h"
 
 #include <algorithm>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -84,14 +85,25 @@ ShelfSearchOutcome ShelfSearch::Run(const ShelfSearchRequest& request, const std
             const ShelfMember& member = m_shelf.Member(task.member);
             SearchRequest search = request.search;
             search.scope = task.scope;
-            const bool ok = OpenShelfMember(
-                member,
-                [&](std::string_view) {
-                    task.outcome = m_members[task.member]->Run(member.folder, search);
-                    task.problem = WhyMemberFailed(member, task.outcome.status);
-                    return task.problem.empty();
-                },
-                task.problem);
+            bool ok = false;
+            // Nothing may escape a worker thread: a failure (memory run
+            // out) fails the member, and so the search, with its reason.
+            try {
+                ok = OpenShelfMember(
+                    member,
+                    [&](std::string_view) {
+                        task.outcome = m_members[task.member]->Run(member.folder, search);
+                        task.problem = WhyMemberFailed(member, task.outcome.status);
+                        return task.problem.empty();
+                    },
+                    task.problem);
+            } catch (const std::exception& e) {
+                try {
+                    task.problem = member.folder.string() + ": " + e.what();
+                } catch (...) {
+                    task.problem = "out of memory"; // short enough to need no allocation
+                }
+            }
             if (!ok) {
                 if (task.problem.empty())
                     task.problem = member.folder.string() + ": the data cannot be opened";

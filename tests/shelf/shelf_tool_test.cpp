@@ -217,6 +217,13 @@ TEST_F(ShelfTool, ContentsListTheMergedTree)
 TEST_F(ShelfTool, CheckNamesTheDamagedMemberAndReadersRefuseTheShelf)
 {
     EXPECT_EQ(Tool({"check", Shelf()}).code, 0);
+    // A data folder left off the shelf is named, not counted as damage.
+    ASSERT_TRUE(test::MakeMarkedDataFolder(test::ThirdMember(), dir / "spare"));
+    const auto noted = Tool({"check", Shelf()});
+    EXPECT_EQ(noted.code, 0);
+    EXPECT_NE(noted.out.find((dir / "spare").string() + ": a data folder inside the shelf but not on it"),
+              std::string::npos)
+        << noted.out;
     const fs::path two = dir / "two";
     { std::ofstream(two / "Index-fl.cnt", std::ios::binary | std::ios::app) << "x"; }
     const auto checked = Tool({"check", Shelf()}, false);

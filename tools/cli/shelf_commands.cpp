@@ -8,6 +8,7 @@
 #include "shelf/shelf_place.h"
 #include "textstore/data_folder_lookup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -137,6 +138,17 @@ int RunCheckOnShelf(const std::filesystem::path& folder, const Arguments& args)
             damaged = true;
         else if (code != kExitOk)
             return code;
+    }
+    // A data folder inside the shelf that the manifest does not list is not
+    // read: named, not damage.
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        const bool listed = std::any_of(manifest.members.begin(), manifest.members.end(),
+                                        [&](const ShelfManifestMember& m) { return m.name == name; });
+        if (!listed && entry.is_directory(ec) && IsDataFolder(entry.path()))
+            Out().Print("%s: a data folder inside the shelf but not on it (vesk-tool shelf add puts it on)\n",
+                        entry.path().c_str());
     }
     if (!damaged)
         Out().Print("sound: a shelf of %zu members\n", manifest.members.size());

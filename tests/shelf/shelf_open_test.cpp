@@ -7,6 +7,8 @@
 #include "shelf/shelf_fixture.h"
 
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <iterator>
 
 namespace vesk {
@@ -78,6 +80,35 @@ TEST_F(ShelfOpen, AChangedMemberIsRefusedNamingItsFolder)
         fs::remove_all(dir / "gone");
         fs::copy(saved, two, fs::copy_options::recursive);
         ASSERT_TRUE(shelf.Open(dir.path(), problem)) << problem;
+    }
+}
+
+TEST_F(ShelfOpen, AManifestThatCannotBeReadIsRefusedWithoutWaiting)
+{
+    const fs::path manifest = dir / kShelfManifestName;
+    const std::string good = Read(manifest);
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        std::string problem;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(manifest.c_str(), 0600), 0); }, manifest.string()},
+        {"a link", [&] {
+             Write(dir / "elsewhere", good);
+             fs::create_symlink(dir / "elsewhere", manifest);
+         },
+         manifest.string()},
+        {"too large", [&] { Write(manifest, good + std::string(200000, '#')); }, manifest.string()},
+        {"not a manifest", [&] { Write(manifest, "vesk data folder generation 1\n"); },
+         manifest.string() + ": line 1: not a shelf manifest"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(manifest);
+        c.plant();
+        Shelf shelf;
+        std::string problem;
+        EXPECT_FALSE(shelf.Open(dir.path(), problem)) << c.what;
+        EXPECT_TRUE(problem.starts_with(c.problem)) << c.what << ": " << problem;
     }
 }
 

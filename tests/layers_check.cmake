@@ -1,5 +1,5 @@
 # Keeps the source tree's dependencies running one way:
-#   core (engine, textstore, fileio, datafolder, contents, results, query, bookmarks, concordance, vertical, shelf)  <-  ui  <-  pane  <-  window, reading
+#   core (engine, textstore, fileio, datafolder, contents, results, query, bookmarks, concordance, vertical, shelf)  <-  ui  <-  pane  <-  reading  <-  window
 # and the tools on the core only. Run as: cmake -DSOURCE_DIR=<repo> -P layers_check.cmake
 # Each rule names the folder, the includes it may not use, and why.
 if(NOT SOURCE_DIR)
@@ -21,7 +21,7 @@ set(rules
   "src/shelf|${core_forbidden}|the core needs only std and POSIX"
   "src/ui|#include[ \t]*\"(pane|window|reading/[a-z_]+\\.h)|the shared pieces use neither the pane nor the window"
   "src/pane|#include[ \t]*\"(window/|reading/[a-z_]+\\.h)|the pane speaks to the window through signals only"
-  "src/reading|#include[ \t]*\"window/(main_frame|vesk_app)|the reading aids are built by the frame, not the other way"
+  "src/reading|#include[ \t]*\"window/|the window builds the reading aids and hands them its view (reading/reading_view.h), not the other way"
   "tools|${core_forbidden}|the tools use the core only")
 
 set(failures 0)

@@ -8,7 +8,6 @@
 #include "reading/code_point_dlg.h"
 #include "reading/keyword_history_popup.h"
 #include "ui/message_box.h"
-#include "window/vesk_view.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -21,6 +20,8 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTextBrowser>
+#include <QTextCursor>
 
 #include <algorithm>
 
@@ -68,7 +69,7 @@ QString PlaceText(const BookmarkTag& bookmark)
 
 } // namespace
 
-CReadingAids::CReadingAids(QMainWindow& frame, CLeftForm& form, CVeskView& view,
+CReadingAids::CReadingAids(QMainWindow& frame, CLeftForm& form, CReadingView& view,
                            const std::filesystem::path& dataFolder)
     : QObject(&frame), m_frame(frame), m_form(form), m_view(view), m_history(dataFolder), m_bookmarks(dataFolder)
 {
@@ -155,7 +156,7 @@ void CReadingAids::ConnectPane()
     dropDown->setObjectName(QStringLiteral("keywordHistoryButton"));
     connect(dropDown, &QAction::triggered, this, &CReadingAids::ShowHistoryPopup);
     box->installEventFilter(this);
-    connect(&m_view, &QTextBrowser::selectionChanged, this, &CReadingAids::OnTextSelectionChanged);
+    connect(&m_view.Browser(), &QTextBrowser::selectionChanged, this, &CReadingAids::OnTextSelectionChanged);
 }
 
 bool CReadingAids::eventFilter(QObject* watched, QEvent* event)
@@ -307,7 +308,7 @@ void CReadingAids::OnClearHistory()
 
 void CReadingAids::OnTextSelectionChanged()
 {
-    const std::optional<char32_t> character = CCharInfoLabel::SingleCharacter(m_view.textCursor().selectedText());
+    const std::optional<char32_t> character = CCharInfoLabel::SingleCharacter(m_view.Browser().textCursor().selectedText());
     if (!character) {
         m_charInfo->ClearCharacter();
         return;

@@ -3,10 +3,11 @@
 // Up/Down in the keyword box, "検索履歴を消去"), bookmarks (menu "しおり",
 // the list window, F2 to add), the code-point input dialog and the status
 // bar's character information. The frame makes one and leaves the rest to
-// it; it reaches the search pane and the text view through their public
-// operations only.
+// it; it reaches the search pane through its public operations and the text
+// view through CReadingView only.
 #include "reading/bookmark_store.h"
 #include "reading/keyword_history.h"
+#include "reading/reading_view.h"
 
 #include <QKeySequence>
 #include <QObject>
@@ -24,7 +25,6 @@ class CBookmarkListWnd;
 class CCharInfoLabel;
 class CKeywordHistoryPopup;
 class CLeftForm;
-class CVeskView;
 
 class CReadingAids : public QObject {
     Q_OBJECT
@@ -33,7 +33,7 @@ public:
     // by any other command.
     static inline const QKeySequence kAddBookmarkKey{Qt::Key_F2};
 
-    CReadingAids(QMainWindow& frame, CLeftForm& form, CVeskView& view, const std::filesystem::path& dataFolder);
+    CReadingAids(QMainWindow& frame, CLeftForm& form, CReadingView& view, const std::filesystem::path& dataFolder);
     ~CReadingAids() override;
 
     CKeywordHistory& History() { return m_history; }
@@ -82,7 +82,7 @@ private:
 
     QMainWindow& m_frame;
     CLeftForm& m_form;
-    CVeskView& m_view;
+    CReadingView& m_view;
     CKeywordHistory m_history;
     CBookmarkStore m_bookmarks;
     CKeywordHistoryPopup* m_historyPopup = nullptr;

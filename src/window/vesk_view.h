@@ -3,6 +3,8 @@
 // commands write, at an optional "#" anchor. It adds a blank start, a
 // right-click menu, copying limited to 600 code-page bytes (300 CJK
 // characters), a refusal of keyboard copying, select all and printing.
+#include "reading/reading_view.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -17,7 +19,7 @@ class QPrinter;
 
 namespace vesk {
 
-class CVeskView : public QTextBrowser {
+class CVeskView : public QTextBrowser, public CReadingView {
     Q_OBJECT
 public:
     explicit CVeskView(QWidget* parent = nullptr);
@@ -26,7 +28,8 @@ public:
     // Shows a local file, optionally followed by "#" and an anchor, or
     // "about:blank". The same file is read again, as its content changes.
     void Navigate(const QString& location);
-    QString GetLocationURL() const { return m_strLocation; }
+    QString GetLocationURL() const override { return m_strLocation; }
+    QTextBrowser& Browser() override { return *this; }
     bool IsShowingPage() const;
 
     void CopyLimited();

@@ -1,5 +1,6 @@
 #include "reading/bookmark_store.h"
 
+#include "datafolder/folder_identity.h"
 #include "fileio/exclusive_file.h"
 #include "fileio/own_file.h"
 
@@ -25,15 +26,6 @@ const QString kFormat = QStringLiteral("vesk bookmarks");
 constexpr int kVersion = 1;
 constexpr int kMaxPathNames = 19;   // the deepest contents level
 constexpr int kMaxPageNo = 65535;
-
-QString CanonicalFolder(const std::filesystem::path& folder)
-{
-    std::error_code error;
-    std::filesystem::path canonical = std::filesystem::weakly_canonical(std::filesystem::absolute(folder), error);
-    if (error)
-        canonical = folder;
-    return QString::fromStdString(canonical.lexically_normal().string());
-}
 
 QJsonObject ToJson(const BookmarkTag& bookmark)
 {
@@ -97,7 +89,7 @@ void SetProblem(QString* problem, const QString& text)
 } // namespace
 
 CBookmarkStore::CBookmarkStore(const std::filesystem::path& dataFolder, const QString& configFolder)
-    : m_strDataFolder(CanonicalFolder(dataFolder))
+    : m_strDataFolder(QString::fromStdString(CanonicalFolder(dataFolder).string()))
 {
     const QString config = configFolder.isEmpty()
                                ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)

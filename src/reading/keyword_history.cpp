@@ -1,5 +1,7 @@
 #include "reading/keyword_history.h"
 
+#include "datafolder/folder_identity.h"
+
 #include <QCryptographicHash>
 #include <QSettings>
 
@@ -11,27 +13,18 @@ namespace {
 
 const QString kEntries = QStringLiteral("entries");
 
-QString CanonicalFolder(const std::filesystem::path& folder)
-{
-    std::error_code error;
-    std::filesystem::path canonical = std::filesystem::weakly_canonical(std::filesystem::absolute(folder), error);
-    if (error)
-        canonical = folder;
-    return QString::fromStdString(canonical.lexically_normal().string());
-}
-
 } // namespace
 
 CKeywordHistory::CKeywordHistory(const std::filesystem::path& dataFolder)
-    : m_folder(CanonicalFolder(dataFolder)), m_group(GroupOf(dataFolder))
+    : m_folder(QString::fromStdString(CanonicalFolder(dataFolder).string())), m_group(GroupOf(dataFolder))
 {
     Load();
 }
 
 QString CKeywordHistory::GroupOf(const std::filesystem::path& dataFolder)
 {
-    const QByteArray hash =
-        QCryptographicHash::hash(CanonicalFolder(dataFolder).toUtf8(), QCryptographicHash::Sha1).toHex();
+    const QString folder = QString::fromStdString(CanonicalFolder(dataFolder).string());
+    const QByteArray hash = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex();
     return QStringLiteral("KeywordHistory/") + QString::fromLatin1(hash.left(16));
 }
 

@@ -4,6 +4,7 @@
 // volume across works and categories through the "一覧" menu, search, choose
 // a hit, walk every anchor with F3 (the first keyword's, then the second's),
 // full display twice, quit, and find the pane layout in the settings.
+#include "gui_test_main.h"
 #include "pane/contents_tree.h"
 #include "pane/keyword_box.h"
 #include "pane/left_form.h"
@@ -337,13 +338,10 @@ private:
 // settings, temporary files and working directory in a folder of its own.
 int main(int argc, char** argv)
 {
-    std::string pattern = (fs::temp_directory_path() / "vesk-reader-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
+    vesk::test::GuiTestRun run("vesk-reader-test");
+    if (!run.Ready())
         return 2;
-    const fs::path folder = pattern;
-    setenv("TMPDIR", pattern.c_str(), 1);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const fs::path& folder = run.Folder();
     std::error_code error;
     fs::create_directories(folder / "work", error);
     if (error || chdir((folder / "work").c_str()) != 0)
@@ -364,7 +362,7 @@ int main(int argc, char** argv)
     char* appArgv[] = {program.data(), dataOption.data(), data.data(), noSplash.data(), nullptr};
     int appArgc = 4;
     vesk::CVeskApp app(appArgc, appArgv);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(pattern));
+    run.KeepSettingsInFolder();
     QStringList messages;
     vesk::SetMessageBoxInterceptor([&messages](const QString& text) { messages << text; });
 
@@ -376,7 +374,6 @@ int main(int argc, char** argv)
     }
     if (app.MainFrame())
         app.ExitInstance(result);
-    fs::remove_all(folder, error);
     return result;
 }
 

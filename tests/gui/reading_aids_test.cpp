@@ -8,6 +8,7 @@
 // The settings and the bookmarks live under a temporary XDG_CONFIG_HOME.
 // The restart and the killed save run this executable again with one test
 // function and VESK_READING_AIDS_CHILD set.
+#include "gui_test_main.h"
 #include "pane/contents_tree.h"
 #include "pane/keyword_box.h"
 #include "pane/left_form.h"
@@ -570,31 +571,15 @@ private:
 
 int main(int argc, char** argv)
 {
-    // The configuration folder: a fresh one, or the parent's for a child.
-    QByteArray config = qgetenv(kConfigVariable);
-    std::string made;
-    if (config.isEmpty()) {
-        made = (std::filesystem::temp_directory_path() / "vesk-reading-aids-XXXXXX").string();
-        if (!mkdtemp(made.data()))
-            return 2;
-        config = QByteArray::fromStdString(made);
-        qputenv(kConfigVariable, config);
-        setenv("TMPDIR", made.c_str(), 1);
-    }
-    qputenv("XDG_CONFIG_HOME", config + "/config");
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The run's folder: a fresh one, or the parent's for a child.
+    vesk::test::GuiTestRun run("vesk-reading-aids", kConfigVariable);
+    if (!run.Ready())
+        return 2;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((run.Folder() / "config").string()));
     QApplication app(argc, argv);
-    QApplication::setApplicationName(kAppTitle);
-    QApplication::setOrganizationName(kSettingsOrganisation);
-    InitResources();
+    vesk::test::NameTestApplication();
     ReadingAidsTest test;
-    const int result = QTest::qExec(&test, argc, argv);
-    if (!made.empty()) {
-        std::error_code error;
-        std::filesystem::remove_all(made, error);
-    }
-    return result;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "reading_aids_test.moc"

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 #include <QtDebug>
 
 #include <utility>
@@ -16,6 +17,12 @@ MessageBoxInterceptor& Interceptor()
 {
     static MessageBoxInterceptor interceptor;
     return interceptor;
+}
+
+bool OnGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app != nullptr && QThread::currentThread() == app->thread();
 }
 
 } // namespace
@@ -40,10 +47,12 @@ void InstallCoreReportHandler()
 {
     SetReportHandler([](ReportKind kind, std::string_view text) {
         const QString message = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-        if (kind == ReportKind::Message)
+        if (kind == ReportKind::Diagnostic)
+            qDebug().noquote() << message;
+        else if (OnGuiThread())
             ShowMessageBox(nullptr, message);
         else
-            qDebug().noquote() << message;
+            qWarning().noquote() << message;
     });
 }
 

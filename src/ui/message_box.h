@@ -18,7 +18,9 @@ using MessageBoxInterceptor = std::function<void(const QString& text)>;
 MessageBoxInterceptor SetMessageBoxInterceptor(MessageBoxInterceptor interceptor);
 
 // Routes the core's reports: messages to the box, diagnostics to Qt's debug
-// output.
+// output. A message reported off the GUI thread (by a worker's call into the
+// core) opens no box there, where widgets must not be made: it is logged as
+// a warning, and the worker hands its failure to the GUI with its result.
 void InstallCoreReportHandler();
 
 } // namespace vesk

@@ -43,11 +43,18 @@ bool FamiliesHave(const QFont& font, char32_t c)
 
 } // namespace
 
-CVerticalPainter::CVerticalPainter(const QFont& font) : m_font(font), m_bold(font), m_half(font)
+CVerticalPainter::CVerticalPainter(const QFont& font)
 {
-    m_bold.setBold(true);
+    QFont bold(font);
+    bold.setBold(true);
     const double size = PixelSize(font);
-    m_half.setPixelSize(std::max(1, static_cast<int>(std::lround(size / 2))));
+    QFont half(font);
+    half.setPixelSize(std::max(1, static_cast<int>(std::lround(size / 2))));
+    const QFont* fonts[kFonts] = {&font, &bold, &half};
+    for (int i = 0; i < kFonts; ++i) {
+        const QFontMetricsF metrics(*fonts[i]);
+        m_fonts[i] = {*fonts[i], metrics.ascent(), metrics.ascent() + metrics.descent()};
+    }
     // A little air between characters, and columns spaced as printed books
     // space them.
     m_cell = std::ceil(size * 1.06);
@@ -73,14 +80,15 @@ QRectF CVerticalPainter::CellRect(const vertical::Cell& cell, double left, doubl
     return {};
 }
 
-const CVerticalPainter::Glyph& CVerticalPainter::GlyphOf(char32_t c) const
+const CVerticalPainter::Glyph& CVerticalPainter::GlyphOf(char32_t c, FontIndex font) const
 {
-    const auto found = m_glyphs.find(c);
+    const std::uint64_t key = (std::uint64_t{font} << 32) | c;
+    const auto found = m_glyphs.find(key);
     if (found != m_glyphs.end())
         return found->second;
     Glyph glyph;
     const char32_t form = vertical::VerticalForm(c);
-    if (form != 0 && FamiliesHave(m_font, form)) {
+    if (form != 0 && FamiliesHave(m_fonts[kMain].font, form)) {
         glyph.text = QString::fromUcs4(&form, 1);
     } else {
         glyph.text = QString::fromUcs4(&c, 1);
@@ -89,25 +97,31 @@ const CVerticalPainter::Glyph& CVerticalPainter::GlyphOf(char32_t c) const
         else if (vertical::IsTurned(c))
             glyph.pose = Pose::Turned;
     }
-    return m_glyphs.emplace(c, std::move(glyph)).first->second;
+    glyph.advance = QFontMetricsF(m_fonts[font].font).horizontalAdvance(glyph.text);
+    return m_glyphs.emplace(key, std::move(glyph)).first->second;
 }
 
-void CVerticalPainter::DrawGlyph(QPainter& painter, const Glyph& glyph, const QRectF& box) const
+void CVerticalPainter::DrawGlyph(QPainter& painter, const Glyph& glyph, const FontSet& font,
+                                 const QRectF& box) const
 {
+    // The text's line, as high as the font's ascent and descent, centred.
+    const double baseline = (box.height() - font.height) / 2 + font.ascent;
     switch (glyph.pose) {
     case Pose::Upright:
-        painter.drawText(box, Qt::AlignCenter, glyph.text);
+        painter.drawText(QPointF(box.center().x() - glyph.advance / 2, box.top() + baseline), glyph.text);
         break;
     case Pose::Corner:
         // A horizontal stop sits at the bottom left of its box; in vertical
         // text it belongs at the top right.
-        painter.drawText(box.translated(box.width() * 0.55, -box.height() * 0.55), Qt::AlignCenter, glyph.text);
+        painter.drawText(QPointF(box.center().x() - glyph.advance / 2 + box.width() * 0.55,
+                                 box.top() + baseline - box.height() * 0.55),
+                         glyph.text);
         break;
     case Pose::Turned:
         painter.save();
         painter.translate(box.center());
         painter.rotate(90);
-        painter.drawText(QRectF(-box.height() / 2, -box.width() / 2, box.height(), box.width()), Qt::AlignCenter,
+        painter.drawText(QPointF(-glyph.advance / 2, -box.width() / 2 + (box.width() - font.height) / 2 + font.ascent),
                          glyph.text);
         painter.restore();
         break;
@@ -120,7 +134,7 @@ void CVerticalPainter::Paint(QPainter& painter, const vertical::PageText& page, 
                              std::size_t selBegin, std::size_t selEnd, const Colours& colours) const
 {
     last = std::min(last, layout.columns);
-    const QFont* current = nullptr;
+    const FontSet* current = nullptr;
     for (std::uint32_t column = first; column < last; ++column) {
         const double left = columnLeft(column);
         for (std::uint32_t i = layout.firstCell[column]; i < layout.firstCell[column + 1]; ++i) {
@@ -136,15 +150,16 @@ void CVerticalPainter::Paint(QPainter& painter, const vertical::PageText& page, 
                 painter.fillRect(box, kHitBack);
                 pen = kHitText;
             }
-            const QFont* font = style.kind == CharKind::Note      ? &m_half
-                                : style.kind == CharKind::Heading ? &m_bold
-                                                                  : &m_font;
-            if (font != current) {
-                painter.setFont(*font);
-                current = font;
+            const FontIndex index = style.kind == CharKind::Note      ? kHalf
+                                    : style.kind == CharKind::Heading ? kBold
+                                                                      : kMain;
+            if (&m_fonts[index] != current) {
+                current = &m_fonts[index];
+                painter.setFont(current->font);
             }
-            painter.setPen(pen);
-            DrawGlyph(painter, GlyphOf(page.text[cell.text]), box);
+            if (painter.pen().color() != pen)
+                painter.setPen(pen);
+            DrawGlyph(painter, GlyphOf(page.text[cell.text], index), *current, box);
         }
     }
 }

@@ -47,19 +47,27 @@ public:
 
 private:
     enum class Pose : std::uint8_t { Upright, Corner, Turned };
+    // The three fonts: main text, headings, notes.
+    enum FontIndex : std::uint8_t { kMain = 0, kBold = 1, kHalf = 2, kFonts = 3 };
     struct Glyph {
         QString text;
         Pose pose = Pose::Upright;
+        double advance = 0; // in the font it was looked up for
     };
-    const Glyph& GlyphOf(char32_t c) const;
-    void DrawGlyph(QPainter& painter, const Glyph& glyph, const QRectF& box) const;
+    struct FontSet {
+        QFont font;
+        double ascent = 0;
+        double height = 0;
+    };
+    const Glyph& GlyphOf(char32_t c, FontIndex font) const;
+    // Draws a glyph centred in box from its baseline: cheaper than a
+    // laid-out, aligned text per character.
+    void DrawGlyph(QPainter& painter, const Glyph& glyph, const FontSet& font, const QRectF& box) const;
 
-    QFont m_font;
-    QFont m_bold;
-    QFont m_half;
+    FontSet m_fonts[kFonts];
     double m_cell = 16;
     double m_column = 28;
-    mutable std::unordered_map<char32_t, Glyph> m_glyphs;
+    mutable std::unordered_map<std::uint64_t, Glyph> m_glyphs;
 };
 
 } // namespace vesk

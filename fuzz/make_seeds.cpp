@@ -165,6 +165,36 @@ void AddSourceCorpusSeeds(SeedWriter& seeds, const fs::path& excerpt, const buil
                                           "v/w/0001.htm\n<TD>", "v/0001.htm\nnot a page of the volume"}));
 }
 
+// The importer's readers: the fixtures of each form, each whole and with
+// other controls, and a few short inputs of the odd shapes.
+void AddImportSeeds(SeedWriter& seeds)
+{
+    const fs::path fixtures = fs::path(VESK_FIXTURES_DIR) / "import";
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(fixtures, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file())
+            continue;
+        const std::string bytes = ReadBytes(it->path());
+        const std::string form = it->path().extension() == ".xml" ? "import_tei"
+                                 : it->path().string().find("/kanripo/") != std::string::npos ? "import_kanripo"
+                                                                                               : "import_text";
+        seeds.Add(form, JoinParts({std::string("\x10\x18", 2), bytes}));
+        seeds.Add(form, JoinParts({std::string("\x1B\x00", 2), bytes}));
+    }
+    seeds.Add("import_text", JoinParts({std::string("\x14\x01", 2), "第一頁\n子曰（注\n\n）學而\f時習\n第二頁\n"}));
+    seeds.Add("import_text", JoinParts({std::string("\x01\x02", 2), "\xA4\x6C\xA4\xEA\n"}));
+    seeds.Add("import_text", JoinParts({std::string("\x10\x00", 2), "\xFF\xFE\x50\x5B\x08\x66"}));
+    seeds.Add("import_kanripo", JoinParts({std::string("\x00\x01", 2),
+                                           "#+TITLE: 論語\n#+PROPERTY: JUAN 0\n<pb:KR_1a>¶\n* 學而¶\n| 甲 | 乙 |\n"
+                                           "|---+---|\n子曰(注/文)&KR0001;<pb:bad\n"}));
+    seeds.Add("import_tei", JoinParts({std::string("\x01\x00", 2),
+                                       "<TEI><teiHeader><titleStmt><title type=\"subordinate\">經</title></titleStmt>"
+                                       "</teiHeader><text><body><ab type=\"juan\" subtype=\"open\">經卷一</ab>"
+                                       "<p>甲<app><lem>乙</lem><rdg>丙</rdg></app><choice><sic>丁</sic><corr>戊</corr>"
+                                       "</choice><anchor xml:id=\"a1\"/><g ref=\"#x\"/></p></body><back>"
+                                       "<note target=\"#a1\">注</note></back></text></TEI>"}));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -238,5 +268,6 @@ int main(int argc, char** argv)
                                    "file  1\nstate complete\n\nextra"}));
 
     AddSourceCorpusSeeds(seeds, excerpt, corpus);
+    AddImportSeeds(seeds);
     return 0;
 }

@@ -49,10 +49,15 @@ start=$(date +%s.%N)
 grep -v ' progress ' "$work/log" | cut -d' ' -f2-
 awk -v start="$start" '
   BEGIN { last = start }
-  / progress / { gap = $1 - last; if (gap > worst) worst = gap; last = $1; n++ }
+  / progress / {
+    gap = $1 - last
+    if (gap > worst) { worst = gap; where = $3 " " $4 }
+    last = $1; n++
+  }
+  / vesk-import: wrote / { flush = $1 - last }
   / vesk-import: built / { for (i = 1; i <= NF; i++) if ($i == "whole") whole = $(i + 1) + 0 }
   / time: wall / { wall = $4; cpu = $7 + $11 }
   END {
-    printf "progress: %d lines, longest gap %.1f s\n", n, worst
+    printf "progress: %d lines, longest gap %.1f s (before \"%s\"); from the last to the end (the flush): %.1f s\n", n, worst, where, flush
     if (wall > 0) printf "speed: %.2f M characters a second of wall time, %.2f M of CPU time (%d characters)\n", whole / wall / 1e6, whole / cpu / 1e6, whole
   }' "$work/log"

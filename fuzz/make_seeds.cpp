@@ -8,7 +8,9 @@
 #include "scratch_folder.h"
 
 #include "builder/builder.h"
+#include "textstore/hit_page.h"
 #include "textstore/page_parser.h"
+#include "textstore/utf8_decode.h"
 
 #include <cstdio>
 #include <fstream>
@@ -231,7 +233,12 @@ int main(int argc, char** argv)
                 const char control = static_cast<char>((number % 2 ? 4 : 0) | (k % 3));
                 seeds.Add("page", JoinParts({std::string(1, control), keywords[k], node.pages[p]}));
                 seeds.Add("hit_marker", JoinParts({std::string(1, static_cast<char>(k & 1)), keywords[k], pageCell}));
+                std::string hitPage;
+                const std::u16string keyword = Utf8ToUtf16(keywords[k]);
+                if (GenerateHitPage(node.pages[p], number, keyword, kTargetWhole, hitPage) > 0)
+                    seeds.Add("vertical", JoinParts({std::string(1, static_cast<char>(3 + k % 20)), hitPage}));
             }
+            seeds.Add("vertical", JoinParts({std::string(1, static_cast<char>(2 + p)), node.pages[p]}));
         }
         first = false;
     }

@@ -4,7 +4,7 @@
 #
 #   fuzz/run.sh [--time SECONDS] [--runs N] [--build DIR] [--fresh] [TARGET...]
 #
-# TARGET is one of data_folder keyword page hit_marker tables source_corpus
+# TARGET is one of data_folder keyword page hit_marker tables source_corpus vertical
 # import_text import_kanripo import_tei (all when none is given). Defaults: 60 s, no limit on executions, build
 # tree build-fuzz/ (clang++-14, core only, instrumented). Each target keeps
 # its growing corpus in DIR/fuzz-corpus/TARGET unless --fresh is given (then
@@ -30,7 +30,7 @@ while (($#)); do
     *) targets+=("$1"); shift ;;
   esac
 done
-all=(data_folder keyword page hit_marker tables source_corpus import_text import_kanripo import_tei)
+all=(data_folder keyword page hit_marker tables source_corpus vertical import_text import_kanripo import_tei)
 ((${#targets[@]})) || targets=("${all[@]}")
 
 if [[ ! -f "$build/CMakeCache.txt" ]]; then

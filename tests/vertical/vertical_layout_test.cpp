@@ -165,6 +165,29 @@ TEST(PageText, KindsBlocksAndCharacters)
     EXPECT_TRUE(ReadPageText("<title>only a title</title>").blocks.empty());
 }
 
+TEST(PageText, DamagedMarkupGivesPlainText)
+{
+    struct Case {
+        const char* name;
+        std::string cell;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a note never closed runs to the cell's end", "<p>甲" + kNoteOpen + "注</p><p>乙", "甲注\n乙"},
+        {"a tag left open at the end is dropped", "<p>甲<b style", "甲"},
+        {"a closing tag without its opening", "</b></h4></font>甲", "甲"},
+        {"references out of range become U+FFFD", "&#0;&#x110000;&#xD800;&#65;&bogus;", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"
+                                                                                         "A&bogus;"},
+        {"an anchor that is no number", "<a name=\"x1\"></a><a name=\"99999999999\"></a>甲", "甲"},
+    };
+    for (const Case& c : cases) {
+        const PageText page = ReadPageText(StoredPage(c.cell));
+        EXPECT_EQ(Utf8(page.text), c.text) << c.name;
+        EXPECT_EQ(page.styles.size(), page.text.size()) << c.name;
+        EXPECT_TRUE(page.anchors.empty()) << c.name;
+    }
+}
+
 TEST(PageText, HitsAndAnchorsOfAHitPage)
 {
     const std::string stored = StoredPage("<h4>月夜</h4><p>明月松間照，" + kNoteOpen +

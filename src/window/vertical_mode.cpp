@@ -142,6 +142,7 @@ void CVerticalMode::SetVertical(bool vertical)
         const bool hadFocus = m_stack->isAncestorOf(QApplication::focusWidget());
         if (vertical) {
             const std::size_t ordinal = HorizontalFirstVisible(m_text);
+            m_vertical->SetReadingFont(m_text.document()->defaultFont());
             m_vertical->Navigate(m_text.GetLocationURL());
             m_stack->setCurrentWidget(m_vertical);
             m_stack->setFocusProxy(m_vertical);

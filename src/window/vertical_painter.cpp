@@ -23,7 +23,7 @@ double PixelSize(const QFont& font)
 {
     if (font.pixelSize() > 0)
         return font.pixelSize();
-    return QFontMetricsF(font).height();
+    return QFontInfo(font).pixelSize();
 }
 
 // Whether one of the font's families that is installed has a glyph for c.

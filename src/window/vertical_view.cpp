@@ -21,7 +21,7 @@ namespace {
 
 using vertical::CellPlace;
 
-QFont ReadingFont()
+QFont DefaultReadingFont()
 {
     QFont font;
     font.setFamilies({QStringLiteral("HanaMinA"), QStringLiteral("HanaMinB"),
@@ -49,7 +49,7 @@ std::u16string_view Utf16View(const QString& text)
 } // namespace
 
 CVerticalView::CVerticalView(QWidget* parent)
-    : QAbstractScrollArea(parent), m_font(ReadingFont()), m_painter(m_font)
+    : QAbstractScrollArea(parent), m_font(DefaultReadingFont()), m_painter(m_font)
 {
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -85,6 +85,27 @@ void CVerticalView::CreateContextMenu()
         if (IsShowingPage())
             CopyWithCitation();
     });
+}
+
+void CVerticalView::SetReadingFont(const QFont& font)
+{
+    if (font == m_font)
+        return;
+    const std::size_t first = FirstVisiblePosition();
+    m_font = font;
+    m_painter = CVerticalPainter(m_font);
+    m_layout = {};
+    Relayout();
+    if (first > 0)
+        ScrollToPosition(first);
+}
+
+double CVerticalView::ReadingPixels() const
+{
+    if (m_font.pixelSize() > 0)
+        return m_font.pixelSize();
+    const double dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
+    return m_font.pointSizeF() * dpi / 72;
 }
 
 bool CVerticalView::IsShowingPage() const

@@ -35,6 +35,13 @@ public:
     QString GetLocationURL() const { return m_location; }
     bool IsShowingPage() const;
 
+    // The reading font (the horizontal view's, which may have been zoomed);
+    // the page is laid out again in its size.
+    void SetReadingFont(const QFont& font);
+    const QFont& ReadingFont() const { return m_font; }
+    // Its size in pixels of the screen.
+    double ReadingPixels() const;
+
     const vertical::PageText& Page() const { return m_page; }
     const vertical::Layout& PageLayout() const { return m_layout; }
 

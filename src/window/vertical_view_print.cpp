@@ -37,7 +37,7 @@ void CVerticalView::PrintPage(QPrinter* printer)
     // The reading size: the view's pixels turned into the printer's.
     QFont font = m_font;
     const double screenDpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(m_font.pixelSize() * printer->resolution() / screenDpi))));
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(ReadingPixels() * printer->resolution() / screenDpi))));
     const CVerticalPainter painter(font);
     QPainter device;
     if (!device.begin(printer))

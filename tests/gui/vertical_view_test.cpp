@@ -171,6 +171,15 @@ private slots:
         QVERIFY(!m_frame->VerticalToolBar()->isVisible());
         m_frame->RunCommand(cmd::ViewToolbar);
         QVERIFY(m_frame->VerticalToolBar()->isVisible());
+        // The reading size is the horizontal view's, taken at each switch.
+        m_frame->RunCommand(cmd::VerticalView);
+        QFont larger = m_frame->TextView()->document()->defaultFont();
+        larger.setPixelSize(24);
+        m_frame->TextView()->document()->setDefaultFont(larger);
+        const std::uint32_t columns = m_frame->VerticalView()->PageLayout().columns;
+        m_frame->RunCommand(cmd::VerticalView);
+        QCOMPARE(m_frame->VerticalView()->ReadingPixels(), 24.0);
+        QVERIFY(m_frame->VerticalView()->PageLayout().columns > columns);
         // A new window starts as the last one was left.
         MakeFrame();
         QVERIFY(m_frame->VerticalShown());

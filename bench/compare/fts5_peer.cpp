@@ -64,6 +64,20 @@ Fts5Peer::~Fts5Peer()
 
 bool Fts5Peer::Build(const std::filesystem::path& file, const std::vector<std::string>& pages, std::string& error)
 {
+    return Build(
+        file,
+        [&](const PageSink& add) {
+            for (std::size_t id = 0; id < pages.size(); ++id)
+                if (!add(static_cast<std::uint32_t>(id), pages[id]))
+                    return false;
+            return true;
+        },
+        error);
+}
+
+bool Fts5Peer::Build(const std::filesystem::path& file, const std::function<bool(const PageSink& add)>& fill,
+                     std::string& error)
+{
     std::filesystem::remove(file);
     sqlite3* db = nullptr;
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) {
@@ -75,14 +89,16 @@ bool Fts5Peer::Build(const std::filesystem::path& file, const std::vector<std::s
               Exec(db, "CREATE VIRTUAL TABLE pages USING fts5(x, tokenize='trigram');", error);
     sqlite3_stmt* insert = nullptr;
     ok = ok && sqlite3_prepare_v2(db, "INSERT INTO pages(rowid, x) VALUES(?, ?)", -1, &insert, nullptr) == SQLITE_OK;
-    for (std::size_t id = 0; ok && id < pages.size(); ++id) {
+    bool inserted = true;
+    ok = ok && fill([&](std::uint32_t id, const std::string& text) {
         sqlite3_bind_int64(insert, 1, static_cast<sqlite3_int64>(id));
-        sqlite3_bind_text(insert, 2, pages[id].data(), static_cast<int>(pages[id].size()), SQLITE_STATIC);
-        ok = sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_bind_text(insert, 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        inserted = sqlite3_step(insert) == SQLITE_DONE;
         sqlite3_reset(insert);
-    }
+        return inserted;
+    });
     if (!ok && error.empty())
-        error = sqlite3_errmsg(db);
+        error = inserted ? "the pages cannot be read" : sqlite3_errmsg(db);
     sqlite3_finalize(insert);
     ok = ok && Exec(db, "COMMIT;", error);
     sqlite3_close(db);

@@ -11,6 +11,7 @@
 #include "compare/query.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,12 @@ public:
 
     // Builds the table of one layer anew in file; false with error set on failure.
     static bool Build(const std::filesystem::path& file, const std::vector<std::string>& pages, std::string& error);
+    // The same, the pages handed over one at a time: fill(add) calls add
+    // with each page identifier and text in turn and returns false when it
+    // could not read them all.
+    using PageSink = std::function<bool(std::uint32_t id, const std::string& text)>;
+    static bool Build(const std::filesystem::path& file, const std::function<bool(const PageSink& add)>& fill,
+                      std::string& error);
 
     bool Open(const std::filesystem::path& file, std::string& error);
     // The SQL statement and its parameters for terms.

@@ -60,6 +60,28 @@ bool ReadLayerTexts(const std::filesystem::path& folder, LayerTexts& texts)
     return true;
 }
 
+bool ForEachLayerLine(const std::filesystem::path& folder, int type,
+                      const std::function<bool(std::uint32_t id, const std::string& text)>& line)
+{
+    CFileList list;
+    if (!list.Open(folder, "Index"))
+        return false;
+    const std::vector<char32_t> codePoints = CodePointsOfKeys();
+    const std::uint32_t count = list.GetRecordCount();
+    std::string page, name;
+    build::PageLayers layers;
+    for (std::uint32_t id = 0; id < count; ++id) {
+        if (!list.ReadRecord(id, page) || !list.ReadFileName(id, name))
+            return false;
+        const auto number = CFileList::PageNumberFromName(name);
+        build::CollectPagePositions(page, static_cast<std::uint32_t>(number.value_or(0)), layers);
+        const auto& positions = type == kIndexMain ? layers.main : type == kIndexAnnotations ? layers.annotations : layers.whole;
+        if (!line(id, LayerLine(positions, codePoints)))
+            return false;
+    }
+    return true;
+}
+
 bool WriteLayerFile(const std::vector<std::string>& pages, const std::filesystem::path& file)
 {
     std::ofstream out(file, std::ios::binary);

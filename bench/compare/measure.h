@@ -10,6 +10,8 @@ double NowMs();
 double ThreadCpuMs();
 double ProcessCpuMs();
 double Median(std::vector<double> values);
+// The value at fraction (0..1) of values sorted (nearest rank): 0.95 for the 95th percentile.
+double Percentile(std::vector<double> values, double fraction);
 
 // Read bandwidth of this machine in bytes per second: the best of a few
 // passes summing a buffer far larger than the caches.

@@ -28,6 +28,7 @@ per character of the demo source. Prints the peak disk use of DIR (sampled
 every few seconds while building).
 """
 import argparse
+import fcntl
 import hashlib
 import math
 import os
@@ -165,6 +166,8 @@ def main():
     if args.members <= 0:
         args.members = max(4, math.ceil(args.chars / 2e8))
     args.demo_data = args.demo_data or args.bin
+    if args.members > 255:
+        sys.exit("%d members: a shelf holds at most 255" % args.members)
     work = os.path.abspath(args.work)
     if os.path.commonpath([work, ROOT]) == ROOT:
         sys.exit("--work %s is inside the checkout: give a folder outside it" % work)
@@ -178,6 +181,11 @@ def main():
             return
         if not os.path.isfile(os.path.join(work, OWN_MARK)):
             sys.exit("%s was not made by make-shelf.py (no %s): not removed" % (work, OWN_MARK))
+        lock = open(os.path.join(work, OWN_MARK), "a")
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except OSError:
+            sys.exit("another make-shelf.py is at work in %s: not removed" % work)
         freed = tree_bytes(work)
         shutil.rmtree(work)
         print("removed %s (%.1f GB)" % (work, freed / 1e9))
@@ -196,7 +204,12 @@ def main():
     os.makedirs(work, exist_ok=True)
     if os.listdir(work) and not os.path.isfile(os.path.join(work, OWN_MARK)):
         sys.exit("%s holds files make-shelf.py did not make: give an empty or new folder" % work)
-    open(os.path.join(work, OWN_MARK), "a").close()
+    # One run at a time in a work folder: the mark is also the lock.
+    lock = open(os.path.join(work, OWN_MARK), "a")
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except OSError:
+        sys.exit("another make-shelf.py is at work in %s" % work)
     shelf = os.path.join(work, "shelf")
     stamps = os.path.join(work, "stamps")
     sources = os.path.join(work, "source")

@@ -192,10 +192,12 @@ void PrintSummary(const std::vector<Row>& rows)
         std::printf("%s%3d %10.2f %10.2f %10.2f %10.2f\n", Pad(group, 16).c_str(), w.n, w.shelfP95, w.shelfCpuP95,
                     w.toolP95, w.toolCpuP95);
 
-    int inProcess = 0, asProcess = 0, phrases = 0, phrasesAhead = 0;
+    int inProcess = 0, asProcess = 0, inProcessCpu = 0, asProcessCpu = 0, phrases = 0, phrasesAhead = 0;
     std::string slowIn, slowTool, behind;
     for (const Row& r : rows) {
         const std::string name = "  " + r.query.keyword + " (" + LayerName(r.query.type) + ")";
+        inProcessCpu += r.shelfCpu.p95 < 50 ? 1 : 0;
+        asProcessCpu += r.toolCpu.p95 < 100 ? 1 : 0;
         if (r.shelf.p95 < 50)
             ++inProcess;
         else
@@ -220,6 +222,10 @@ void PrintSummary(const std::vector<Row>& rows)
     std::printf("  p95 under 100 ms as a vesk-tool process: %d of %d %s\n", asProcess, n, asProcess == n ? "met" : "NOT met");
     if (!slowTool.empty())
         std::printf("    at 100 ms or more:%s\n", slowTool.c_str());
+    // On a machine shared with other work the wall time waits for a
+    // processor; CPU time tells what the search itself took.
+    std::printf("  the same in CPU time: in process %d of %d %s, as a process %d of %d %s\n", inProcessCpu, n,
+                inProcessCpu == n ? "met" : "NOT met", asProcessCpu, n, asProcessCpu == n ? "met" : "NOT met");
     if (phrases > 0) {
         std::printf("  phrases ahead of FTS5 on the member:   %d of %d %s\n", phrasesAhead, phrases,
                     phrasesAhead == phrases ? "met" : "NOT met");

@@ -117,14 +117,14 @@ namespace {
 enum class Existing { refuse, replace };
 
 bool WriteWholeShelf(const fs::path& shelf, const std::vector<std::string>& members, Existing existing,
-                     std::string& problem)
+                     std::string& problem, bool callerHoldsLock = false)
 {
     if (members.empty()) {
         problem = "a shelf needs at least one member";
         return false;
     }
     fileio::FolderLock lock;
-    if (!lock.Acquire(shelf, problem))
+    if (!callerHoldsLock && !lock.Acquire(shelf, problem))
         return false;
     if (existing == Existing::refuse && IsShelfFolder(shelf)) {
         problem = (shelf / kShelfManifestName).string() + ": the shelf exists already (add members to it)";
@@ -154,9 +154,10 @@ bool MakeShelf(const fs::path& shelf, const std::vector<std::string>& members, s
     return WriteWholeShelf(shelf, members, Existing::refuse, problem);
 }
 
-bool WriteShelf(const fs::path& shelf, const std::vector<std::string>& members, std::string& problem)
+bool WriteShelf(const fs::path& shelf, const std::vector<std::string>& members, std::string& problem,
+                bool callerHoldsLock)
 {
-    return WriteWholeShelf(shelf, members, Existing::replace, problem);
+    return WriteWholeShelf(shelf, members, Existing::replace, problem, callerHoldsLock);
 }
 
 bool AddShelfMembers(const fs::path& shelf, const std::vector<std::string>& members,

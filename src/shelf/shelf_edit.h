@@ -22,7 +22,10 @@ bool MakeShelf(const std::filesystem::path& shelf, const std::vector<std::string
 // Writes the manifest listing members in the order given, in place of any
 // manifest the folder holds (a builder of a whole shelf rebuilding it).
 // Refused when the folder is a data folder itself.
-bool WriteShelf(const std::filesystem::path& shelf, const std::vector<std::string>& members, std::string& problem);
+// callerHoldsLock: the caller has the shelf folder's lock already (an
+// importer writing into the folder it holds).
+bool WriteShelf(const std::filesystem::path& shelf, const std::vector<std::string>& members, std::string& problem,
+                bool callerHoldsLock = false);
 
 // Adds members, in the order given, before the member at 0-based position
 // (at the end when none or past the end).

@@ -3,6 +3,7 @@
 #include "builder/builder.h"
 #include "datafolder/folder_generation.h"
 #include "datafolder/import_mark.h"
+#include "shelf/shelf_manifest.h"
 
 #include <algorithm>
 #include <vector>
@@ -31,7 +32,9 @@ public:
 
     // Walks the source corpus's page tree: level 0 is the folder itself,
     // 1 a category, 2 a work, 3 a volume.
-    void Source(const fs::path& folder, int level)
+    // A split import holds one source corpus per member, part-NNN (member
+    // tells that folder is one of them).
+    void Source(const fs::path& folder, int level, bool member = false)
     {
         ForEach(folder, [&](const fs::directory_entry& entry, const std::string& name, fs::file_type type) {
             const bool file = type == fs::file_type::regular, dir = type == fs::file_type::directory;
@@ -41,6 +44,8 @@ public:
                     return;
                 if (dir && IsNumbered(name, "c", 4, 4, ""))
                     return Source(entry.path(), 1);
+                if (dir && !member && IsNumbered(name, "part-", 3, 3, ""))
+                    return Source(entry.path(), 0, true);
                 break;
             case 1:
                 if (dir && IsNumbered(name, "w", 4, 4, ""))
@@ -59,7 +64,9 @@ public:
         });
     }
 
-    void Data(const fs::path& folder)
+    // A split import's data folder is a shelf: its manifest and one data
+    // folder per member, part-NNN.
+    void Data(const fs::path& folder, bool member = false)
     {
         const auto& names = build::DataFileNames();
         ForEach(folder, [&](const fs::directory_entry& entry, const std::string& name, fs::file_type type) {
@@ -67,6 +74,10 @@ public:
                 (name == kImportMarkFileName || name == kGenerationFileName ||
                  std::ranges::find(names, name) != names.end()))
                 return;
+            if (!member && type == fs::file_type::regular && name == kShelfManifestName)
+                return;
+            if (!member && type == fs::file_type::directory && IsNumbered(name, "part-", 3, 3, ""))
+                return Data(entry.path(), true);
             Other(entry.path(), type == fs::file_type::directory);
         });
     }

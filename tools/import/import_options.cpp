@@ -28,7 +28,7 @@ const char* const kUsage =
     "                   [--encoding ENC] [--page-break REGEX] [--page-chars N]\n"
     "                   [--note-brackets PAIRS] [--keep-lines] [--variants FILE]\n"
     "                   [--tei-notes omit|annot] [--strict] [--allow-outside-links]\n"
-    "                   [--force] [--progress] INPUT... OUT_SOURCE_DIR\n";
+    "                   [--force] [--shelf] [--progress] INPUT... OUT_SOURCE_DIR\n";
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, std::string& problem)
 {
@@ -48,6 +48,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
         {"--variants", "a FILE"},
         {"--allow-outside-links"},
         {"--force"},
+        {"--shelf"},
         {"--progress"},
     };
     // Help is given whatever else the line holds.
@@ -143,6 +144,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
             line.import.allowOutsideLinks = true;
         } else if (arg == "--force") {
             line.force = true;
+        } else if (arg == "--shelf") {
+            line.import.shelf = true;
         } else if (arg == "--progress") {
             line.progress = true;
         }

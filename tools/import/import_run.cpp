@@ -103,6 +103,8 @@ public:
         m_paginate.keepLines = options.keepLines;
         m_text.noteBrackets = options.noteBrackets;
         m_text.pageBreak = options.pageBreak;
+        if (options.shelf)
+            m_writer.SplitIntoMembers();
     }
 
     bool Run(std::string& error)
@@ -157,6 +159,7 @@ public:
         }
         if (!m_writer.Finish(variants, error))
             return Fatal(error);
+        m_report.members = m_writer.members();
         return true;
     }
 

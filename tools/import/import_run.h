@@ -36,6 +36,7 @@ struct ImportOptions {
     std::filesystem::path variants;    // copied as yitizi.txt when given
     bool strict = false;               // every warning is an error
     bool teiNotes = false;             // TEI: notes of <back> pointing into the text as annotations
+    bool shelf = false;                // split into members of a shelf when one folder is too small
     bool allowOutsideLinks = false;    // follow links that lead out of an input
 };
 
@@ -48,6 +49,9 @@ struct ImportReport {
     std::size_t files = 0, volumes = 0;
     std::uint64_t pages = 0;
     std::size_t warnings = 0, errors = 0;
+    // The member source corpora (folders of the source folder) when the
+    // import was split into a shelf's members; empty otherwise.
+    std::vector<std::string> members;
 };
 
 struct ImportHooks {

@@ -12,6 +12,8 @@
 #include "datafolder/folder_generation.h"
 #include "datafolder/import_mark.h"
 #include "fileio/staged_folder.h"
+#include "shelf/shelf.h"
+#include "shelf/shelf_edit.h"
 #include "import/earlier_import.h"
 #include "import/import_options.h"
 #include "import/input_tree.h"
@@ -114,6 +116,10 @@ bool WriteImportMarks(const StagedFolder& source, const StagedFolder* data, std:
         return false;
     if (!data)
         return true;
+    mark.part = "data";
+    // A shelf has no generation of its own: each member has its marker.
+    if (vesk::IsShelfFolder(data->temp()))
+        return vesk::WriteImportMark(data->temp(), mark, error);
     std::string markerBytes;
     vesk::FolderGeneration generation;
     if (!vesk::ReadGenerationMarker(data->temp(), markerBytes, error) ||
@@ -136,6 +142,54 @@ int BuildPermille(const std::string& stage, double fraction)
 }
 
 // The child's work; returns the exit status.
+// Builds the data folder dataDir from the source corpus sourceDir (a
+// folder of source's temporary folder): listed first, its pages read back
+// one at a time while the data folder is written (as vesk-build does), so
+// the import's memory does not grow with the corpus either. built gathers
+// the figures of every folder built.
+bool BuildData(const CommandLine& line, const fs::path& sourceDir, const fs::path& dataDir, const StagedFolder& source,
+               bool callerHoldsLock, vesk::build::BuildReport& total)
+{
+    std::string error;
+    vesk::build::SourceBuild build;
+    if (!build.List(sourceDir, {}, error)) {
+        Say(error);
+        return false;
+    }
+    int last = -1;
+    vesk::build::ProgressFn progress;
+    if (line.progress)
+        progress = [&last](const std::string& stage, double fraction) {
+            const int permille = BuildPermille(stage, fraction);
+            if (permille == last)
+                return;
+            last = permille;
+            std::fprintf(stderr, "progress build %d 1000\n", permille);
+            std::fflush(stderr);
+        };
+    vesk::build::BuildReport built;
+    // The staged folder's lock, taken in Prepare, came with the fork: this
+    // process is its one writer already. A member of a shelf inside it is
+    // locked by the builder itself.
+    vesk::build::WriteOptions options;
+    options.callerHoldsLock = callerHoldsLock;
+    const bool ok = build.Write(dataDir, options, built, error, progress);
+    // A warning names a page of the source corpus by where it will be, not
+    // by the temporary folder that goes away.
+    const std::string temp = source.temp().string(), target = source.target().string();
+    for (const std::string& warning : built.warnings)
+        Say("warning: " + (warning.starts_with(temp) ? target + warning.substr(temp.size()) : warning));
+    if (!ok) {
+        Say(error);
+        return false;
+    }
+    total.pages += built.pages;
+    total.wholeChars += built.wholeChars;
+    total.mainChars += built.mainChars;
+    total.annotationChars += built.annotationChars;
+    return true;
+}
+
 int Work(const CommandLine& line, const StagedFolder& source, const StagedFolder* data)
 {
     const auto started = std::chrono::steady_clock::now();
@@ -161,38 +215,25 @@ int Work(const CommandLine& line, const StagedFolder& source, const StagedFolder
     if (!data)
         return 0;
 
-    // The source corpus just written is listed, and its pages are read back
-    // one at a time while the data folder is written (as vesk-build does),
-    // so the import's memory does not grow with the corpus either.
-    vesk::build::SourceBuild build;
-    if (!build.List(source.temp(), {}, error)) {
-        Say(error);
-        return kExitFailed;
-    }
-    int last = -1;
-    vesk::build::ProgressFn progress;
-    if (line.progress)
-        progress = [&last](const std::string& stage, double fraction) {
-            const int permille = BuildPermille(stage, fraction);
-            if (permille == last)
-                return;
-            last = permille;
-            std::fprintf(stderr, "progress build %d 1000\n", permille);
-            std::fflush(stderr);
-        };
     vesk::build::BuildReport built;
-    // The staged folder's lock, taken in Prepare, came with the fork: this
-    // process is its one writer already.
-    vesk::build::WriteOptions options;
-    options.callerHoldsLock = true;
-    const bool ok = build.Write(data->temp(), options, built, error, progress);
-    // A warning names a page of the source corpus by where it will be, not
-    // by the temporary folder that goes away.
-    const std::string temp = source.temp().string(), target = source.target().string();
-    for (const std::string& warning : built.warnings)
-        Say("warning: " + (warning.starts_with(temp) ? target + warning.substr(temp.size()) : warning));
-    if (!ok) {
-        Say(error);
+    if (!report.members.empty()) {
+        Say("the contents need " + std::to_string(report.members.size()) +
+            " data folders: building a shelf of them (" + std::to_string(report.members.size()) + " members)");
+        for (std::size_t m = 0; m < report.members.size(); ++m) {
+            const std::string& name = report.members[m];
+            std::error_code ec;
+            if (!fs::create_directory(data->temp() / name, ec) || ec) {
+                Say((data->temp() / name).string() + ": cannot create the folder: " + ec.message());
+                return kExitFailed;
+            }
+            if (!BuildData(line, source.temp() / name, data->temp() / name, source, false, built))
+                return kExitFailed;
+        }
+        if (!vesk::WriteShelf(data->temp(), report.members, error, true)) {
+            Say(error);
+            return kExitFailed;
+        }
+    } else if (!BuildData(line, source.temp(), data->temp(), source, true, built)) {
         return kExitFailed;
     }
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;

@@ -4,6 +4,7 @@
 #include "fileio/exclusive_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
@@ -62,8 +63,57 @@ SourceCorpusWriter::SourceCorpusWriter(fs::path dir, WarnFn warn) : m_dir(std::m
 {
 }
 
+fs::path SourceCorpusWriter::MemberDir() const
+{
+    return m_members.empty() ? m_dir : m_dir / m_members.back();
+}
+
+namespace {
+
+std::string MemberName(std::size_t number)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "part-%03zu", number);
+    return name;
+}
+
+} // namespace
+
+bool SourceCorpusWriter::StartMember(std::string& error)
+{
+    std::error_code ec;
+    if (m_members.empty()) {
+        // The first split: what was written so far becomes the first member.
+        m_members.push_back(MemberName(1));
+        const fs::path first = m_dir / m_members.back();
+        fs::create_directory(first, ec);
+        for (int c = 1; !ec && c <= m_categoryNumber; ++c)
+            fs::rename(m_dir / Numbered('c', c), first / Numbered('c', c), ec);
+        if (ec) {
+            error = first.string() + ": cannot move the first member's pages there: " + ec.message();
+            return false;
+        }
+    }
+    if (!WriteNewFile(MemberDir() / "contents.txt", m_contents, error))
+        return false;
+    m_members.push_back(MemberName(m_members.size() + 1));
+    fs::create_directory(MemberDir(), ec);
+    if (ec) {
+        error = MemberDir().string() + ": cannot create the folder: " + ec.message();
+        return false;
+    }
+    m_contents.clear();
+    m_nodes = 0;
+    m_memberBytes = 0;
+    m_categoryNumber = m_workNumber = m_volumeNumber = 0;
+    // The category goes on in the new member under its name.
+    m_categoryPending = m_haveCategory;
+    return true;
+}
+
 void SourceCorpusWriter::AddNode(int level, const std::string& name, const std::string& folder)
 {
+    ++m_totalNodes;
     if (++m_nodes > kMaxContentsNodes) {
         m_counting = true;
         return;
@@ -97,6 +147,10 @@ bool SourceCorpusWriter::Volume(std::string_view name, const SourcePlace& where,
                                 PaginateOptions options, std::string& error)
 {
     const std::string clean = ContentsName(name, where, m_warn);
+    // A member ends before a category or work, never inside a work.
+    if (m_splitting && !m_counting && (m_categoryPending || m_workPending) &&
+        (m_nodes >= kMemberRecords || m_memberBytes >= kMemberPageBytes) && !StartMember(error))
+        return false;
     if (m_categoryPending) {
         ++m_categoryNumber;
         m_workNumber = 0;
@@ -117,9 +171,10 @@ bool SourceCorpusWriter::Volume(std::string_view name, const SourcePlace& where,
     if (m_counting)
         return true;
     std::error_code ec;
-    fs::create_directories(m_dir / folder, ec);
+    const fs::path dir = MemberDir();
+    fs::create_directories(dir / folder, ec);
     if (ec) {
-        error = (m_dir / folder).string() + ": cannot create the folder: " + ec.message();
+        error = (dir / folder).string() + ": cannot create the folder: " + ec.message();
         return false;
     }
     options.titlePrefix = m_workName + " " + clean;
@@ -135,7 +190,8 @@ bool SourceCorpusWriter::Volume(std::string_view name, const SourcePlace& where,
         }
         char fileName[16];
         std::snprintf(fileName, sizeof fileName, "%04u.htm", number);
-        ok = WriteNewFile(m_dir / folder / fileName, page.html, error);
+        m_memberBytes += page.html.size();
+        ok = WriteNewFile(dir / folder / fileName, page.html, error);
     }, split);
     if (!ok)
         return false;
@@ -157,10 +213,16 @@ bool SourceCorpusWriter::Finish(const std::string& variantTable, std::string& er
         error = "nothing was written";
         return false;
     }
-    if (!variantTable.empty() && !WriteNewFile(m_dir / "yitizi.txt", variantTable, error))
-        return false;
+    // Every member has the variant table.
+    if (!variantTable.empty()) {
+        if (m_members.empty() && !WriteNewFile(m_dir / "yitizi.txt", variantTable, error))
+            return false;
+        for (const std::string& member : m_members)
+            if (!WriteNewFile(m_dir / member / "yitizi.txt", variantTable, error))
+                return false;
+    }
     // Written last: its presence marks a complete source corpus.
-    return WriteNewFile(m_dir / "contents.txt", m_contents, error);
+    return WriteNewFile(MemberDir() / "contents.txt", m_contents, error);
 }
 
 } // namespace vesk::import

@@ -10,6 +10,15 @@
 // Once the contents outgrow one data folder (9,999 records), or when the
 // caller says the import has failed, the writer stops writing pages and
 // only counts, so the caller can name the count it would have needed.
+//
+// With splitting on (SplitIntoMembers), a corpus that outgrows one data
+// folder is written as several source corpora instead, one per member of a
+// shelf: the folders part-001, part-002, … of dir, each a source corpus of
+// its own. A member ends, with room to spare, before a category or work
+// once it holds kMemberRecords records or kMemberPageBytes bytes of pages
+// (never inside a work); the category it ended in goes on in the next
+// member under the same name. A corpus that fits one folder is written as
+// without splitting.
 #include "engine/contents_format.h"
 #include "import/import_problems.h"
 #include "import/paginate.h"
@@ -34,6 +43,10 @@ using WarnFn = std::function<void(Problem&&)>;
 inline constexpr std::size_t kMaxContentsNodes = kContentsMaxRecords;
 inline constexpr std::size_t kMaxNameUnits = kContentsMaxNameUnits;
 inline constexpr std::uint32_t kMaxVolumePages = 65535;
+// Where a member of a split import ends: under the 9,999 records and the
+// page store's 2 GiB of one data folder, with room for one more work.
+inline constexpr std::size_t kMemberRecords = 9000;
+inline constexpr std::uint64_t kMemberPageBytes = std::uint64_t{1536} << 20;
 
 // The name as contents.txt can hold it (see above); where names the source
 // of the name for the warning.
@@ -55,23 +68,36 @@ public:
                 PaginateOptions options, std::string& error);
     // From now on nothing more is written, only counted.
     void StopWriting() { m_counting = true; }
+    // Lets the corpus be split into members (see above); before the first volume.
+    void SplitIntoMembers() { m_splitting = true; }
+    // The members' folder names in order; empty when the corpus was not split.
+    const std::vector<std::string>& members() const { return m_members; }
     bool Writing() const { return !m_counting; }
     // Writes yitizi.txt (when variantTable is not empty) and contents.txt.
     bool Finish(const std::string& variantTable, std::string& error);
 
     std::size_t volumes() const { return m_volumes; }
-    std::size_t records() const { return m_nodes; }
+    std::size_t records() const { return m_totalNodes; }
     bool TooManyRecords() const { return m_nodes > kMaxContentsNodes; }
     std::uint64_t pages() const { return m_pages; }
     const std::string& currentWork() const { return m_workName; }
 
 private:
     void AddNode(int level, const std::string& name, const std::string& folder);
+    // The folder the current member's files go to (dir itself until a split).
+    std::filesystem::path MemberDir() const;
+    // Closes the current member (its contents.txt written) and starts the
+    // next, its first node the current category again.
+    bool StartMember(std::string& error);
 
     std::filesystem::path m_dir;
     WarnFn m_warn;
     std::string m_contents;
-    std::size_t m_nodes = 0, m_volumes = 0;
+    std::size_t m_nodes = 0, m_volumes = 0; // m_nodes: of the current member
+    std::size_t m_totalNodes = 0;
+    std::uint64_t m_memberBytes = 0;
+    bool m_splitting = false;
+    std::vector<std::string> m_members; // part-001, … once split; the last is the current one
     std::uint64_t m_pages = 0;
     int m_categoryNumber = 0, m_workNumber = 0, m_volumeNumber = 0;
     std::string m_categoryName, m_workName;

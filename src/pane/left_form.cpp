@@ -254,6 +254,20 @@ void CLeftForm::UpdateData(bool saveAndValidate)
     m_variantCheck->setChecked(m_bVariant);
 }
 
+void CLeftForm::SetSearchOptions(int andOr, int target, bool variants)
+{
+    m_nAndOr = andOr;
+    m_nTarget = target;
+    m_bVariant = variants;
+    UpdateData(false);
+}
+
+void CLeftForm::SetReadingPosition(int record, int page)
+{
+    m_nCurRecord = record;
+    m_nCurPage = page;
+}
+
 int CLeftForm::CurrentTab() const
 {
     return m_tabPane->currentIndex();

@@ -132,6 +132,84 @@ public:
     // list page, otherwise it searches. The key goes on to its control.
     void PreTranslateMessage(const QKeyEvent& key);
 
+    // The search options (bound to the radios and the check box): "and" (0)
+    // or "or" (1), the target radio (0 whole text, 1 main text, 2
+    // annotations), variants; and the target whose index is open.
+    int AndOr() const { return m_nAndOr; }
+    int Target() const { return m_nTarget; }
+    bool UseVariants() const { return m_bVariant; }
+    int IndexType() const { return m_nIndexType; }
+    // Sets the options and writes them into the controls; the index of
+    // another target opens through OnTarget.
+    void SetSearchOptions(int andOr, int target, bool variants);
+
+    // The last search: the keyword as the engine left it (U+3000 between
+    // terms; the keyword as typed when it was refused), its excluded terms
+    // ("-" dropped, U+0020 between them), its records inside the scope, and
+    // the result list's pages.
+    const std::u16string& MarkedKeyword() const { return m_strKeyword; }
+    const std::u16string& ExcludedTerms() const { return m_strExcluded; }
+    const std::vector<SearchNodeTag>& Results() const { return m_vecResults; }
+    int ListPageCount() const { return m_nResultPages; }
+    int CurrentListPage() const { return m_nCurResultPage; }
+
+    // The hit page shown last: its file, anchors, the anchor F3 / Alt+F3
+    // reached, and its page; the two files hit pages take in turn, and
+    // whether the next goes to the first.
+    const QString& HitFile() const { return m_strHitFile; }
+    int HitCount() const { return m_nHitCount; }
+    int CurrentHit() const { return m_nCurHit; }
+    void SetCurrentHit(int anchor) { m_nCurHit = anchor; }
+    std::uint32_t HitPageId() const { return m_nHitPageId; }
+    const QString& FirstHitFile() const { return m_strHitFile1; }
+    const QString& SecondHitFile() const { return m_strHitFile2; }
+    bool NextHitFileIsFirst() const { return m_bHitFileToggle; }
+
+    // The contents, the search scope (a record slot, 0 for none) and its
+    // path as the scope label shows it.
+    const ContentsModel& Contents() const { return m_contents; }
+    int ScopeRecord() const { return m_nScopeRecord; }
+    void SetScopeRecord(std::uint16_t record) { m_nScopeRecord = record; }
+    const QString& ScopePath() const { return m_strScopePath; }
+
+    // The reading position: the volume's record (0 before any) and its page
+    // number, and the file volume pages are written to. Setting it shows
+    // nothing: ShowDocumentPage does.
+    int ReadingRecord() const { return m_nCurRecord; }
+    int ReadingPage() const { return m_nCurPage; }
+    void SetReadingPosition(int record, int page);
+    const QString& PageFile() const { return m_strPageFile; }
+
+    // The open index of the target (its page store, its variant groups).
+    const CIndex& Index() const { return m_index; }
+
+signals:
+    // A page file to show, optionally followed by "#" and an anchor: the
+    // volume page just written or the hit page at one of its anchors.
+    void pageRequested(const QString& location);
+    // A line for the window's status bar after a search: why the keyword
+    // can find nothing, or empty when it may find pages.
+    void statusMessage(const QString& text);
+    // A search ran on the keyword as typed in the box, with the options now
+    // in AndOr, Target and UseVariants.
+    void keywordSearched(const QString& typedKeyword);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateOptionControls();
+    void CreatePagingControls();
+    void BuildTreeImages();
+    void InsertResultColumns();
+    void UpdateFocusProxy();
+    void ConnectCommands();
+    void WatchKeys();
+    void ClearFolderState();
+
     // Options (bound to the radios and the check box).
     int m_nAndOr = 0;
     int m_nTarget = 0;
@@ -163,33 +241,6 @@ public:
     QString m_strHitFile1;
     QString m_strHitFile2;
     CIndex m_index;
-
-signals:
-    // A page file to show, optionally followed by "#" and an anchor: the
-    // volume page just written or the hit page at one of its anchors.
-    void pageRequested(const QString& location);
-    // A line for the window's status bar after a search: why the keyword
-    // can find nothing, or empty when it may find pages.
-    void statusMessage(const QString& text);
-    // A search ran on the keyword as typed in the box, with the options now
-    // in m_nAndOr, m_nTarget and m_bVariant.
-    void keywordSearched(const QString& typedKeyword);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void CreateControls();
-    void CreateOptionControls();
-    void CreatePagingControls();
-    void BuildTreeImages();
-    void InsertResultColumns();
-    void UpdateFocusProxy();
-    void ConnectCommands();
-    void WatchKeys();
-    void ClearFolderState();
 
     std::filesystem::path m_dataFolder;
     PrivateTempFolder m_pageFolder;

@@ -6,6 +6,7 @@
 #include "pane/keyword_box.h"
 #include "pane/left_form.h"
 #include "results/results.h"
+#include "textstore/keyword_lexicon.h"
 #include "pane/page_file.h"
 #include "pane/sort_list_ctrl.h"
 #include "pane/tool_tip_resource_button.h"
@@ -151,7 +152,7 @@ void CLeftForm::SearchInScope(int record)
         OnSelChangedContents(); // the item was chosen already: no selection change came
 
     QString keyword = QString::fromStdU16String(m_strKeyword);
-    keyword.replace(QChar(0x3000), QLatin1Char(' '));
+    keyword.replace(QChar(kIdeographicSpace), QChar(kTermSeparator));
     m_htmlKeyword->setText(keyword);
     OnSearch();
 }

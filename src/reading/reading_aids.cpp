@@ -147,7 +147,7 @@ void CReadingAids::CreateMenus()
 void CReadingAids::ConnectPane()
 {
     connect(&m_form, &CLeftForm::keywordSearched, this, [this](const QString& typed) {
-        if (!m_history.Add({typed, m_form.m_nTarget, m_form.m_bVariant, m_form.m_nAndOr}))
+        if (!m_history.Add({typed, m_form.Target(), m_form.UseVariants(), m_form.AndOr()}))
             ShowStatus(QStringLiteral("検索履歴を保存できませんでした。"));
     });
     CKeywordBox* box = m_form.KeywordBox();
@@ -186,13 +186,10 @@ void CReadingAids::RestoreSearch(const KeywordHistoryEntry& entry)
 {
     m_form.SetCurrentTab(kSearchTab);
     m_form.KeywordBox()->setText(entry.keyword);
-    m_form.m_nAndOr = entry.andOr;
-    m_form.m_nTarget = entry.target;
-    m_form.m_bVariant = entry.variants;
-    m_form.UpdateData(false);
+    m_form.SetSearchOptions(entry.andOr, entry.target, entry.variants);
     // The target radios open the index of their target; the others are
     // read when the search starts.
-    if (m_form.m_nIndexType != entry.target)
+    if (m_form.IndexType() != entry.target)
         m_form.OnTarget(entry.target);
     m_form.OnSearch();
 }
@@ -200,10 +197,10 @@ void CReadingAids::RestoreSearch(const KeywordHistoryEntry& entry)
 std::optional<BookmarkTag> CReadingAids::PageBeingRead() const
 {
     const QString location = m_view.GetLocationURL();
-    if (Shows(location, m_form.m_strHitFile))
-        return BookmarkOfPage(m_form.m_contents, m_form.m_nHitPageId);
-    if (Shows(location, m_form.m_strPageFile) && m_form.m_nCurRecord > 0)
-        return BookmarkOfVolumePage(m_form.m_contents, m_form.m_nCurRecord, m_form.m_nCurPage);
+    if (Shows(location, m_form.HitFile()))
+        return BookmarkOfPage(m_form.Contents(), m_form.HitPageId());
+    if (Shows(location, m_form.PageFile()) && m_form.ReadingRecord() > 0)
+        return BookmarkOfVolumePage(m_form.Contents(), m_form.ReadingRecord(), m_form.ReadingPage());
     return std::nullopt;
 }
 
@@ -244,7 +241,7 @@ void CReadingAids::OnAddBookmark()
 
 std::optional<BookmarkTarget> CReadingAids::Resolve(const BookmarkTag& bookmark) const
 {
-    return ResolveBookmark(m_form.m_contents, m_form.m_index.FileList(), bookmark);
+    return ResolveBookmark(m_form.Contents(), m_form.Index().FileList(), bookmark);
 }
 
 CBookmarkListWnd* CReadingAids::BookmarkList()
@@ -276,11 +273,10 @@ void CReadingAids::OpenBookmarkedPage(const BookmarkTarget& target)
             tree->scrollToItem(item);
         }
     }
-    m_form.m_nCurRecord = target.record;
-    m_form.m_nCurPage = target.pageNo;
+    m_form.SetReadingPosition(target.record, target.pageNo);
     m_form.ShowDocumentPage(target.record, 0, target.pageNo);
     if (QSlider* slider = m_form.PageSlider()) {
-        const ContentsRecordTag& volume = m_form.m_contents.Record(static_cast<std::size_t>(target.record));
+        const ContentsRecordTag& volume = m_form.Contents().Record(static_cast<std::size_t>(target.record));
         const QSignalBlocker quiet(slider);
         slider->setRange(volume.curFileName, volume.curFileName + std::max(volume.docNo, 1) - 1);
         slider->setValue(target.pageNo);
@@ -315,7 +311,7 @@ void CReadingAids::OnTextSelectionChanged()
     }
     std::vector<std::uint32_t> group;
     std::uint32_t key = 0;
-    const VariantTable& variants = m_form.m_index.Variants();
+    const VariantTable& variants = m_form.Index().Variants();
     if (variants.FindKey(*character, key) && key >= kFirstVariantKey &&
         key - kFirstVariantKey < variants.Groups().size())
         group = variants.Groups()[key - kFirstVariantKey];

@@ -31,12 +31,12 @@ ConcordanceRequest ConcordanceRequestFromPane(const CLeftForm& form, const std::
 {
     ConcordanceRequest request;
     request.dataFolder = dataFolder;
-    request.keyword = form.m_strKeyword;
-    request.excluded = form.m_strExcluded;
-    request.useOr = form.m_nAndOr != 0;
-    request.target = form.m_nIndexType;
-    request.useVariants = form.m_bVariant;
-    request.records = form.m_vecResults;
+    request.keyword = form.MarkedKeyword();
+    request.excluded = form.ExcludedTerms();
+    request.useOr = form.AndOr() != 0;
+    request.target = form.IndexType();
+    request.useVariants = form.UseVariants();
+    request.records = form.Results();
     return request;
 }
 
@@ -102,7 +102,7 @@ QString ShownPageReference(const CLeftForm& form)
     const std::optional<std::uint32_t> page = form.ShownPageId();
     if (!page)
         return {};
-    return QString::fromStdString(ReferenceLine(RecordOfPage(form.m_contents, *page)));
+    return QString::fromStdString(ReferenceLine(RecordOfPage(form.Contents(), *page)));
 }
 
 bool ExportResultRecords(QWidget* parent, const std::vector<SearchNodeTag>& records, const QString& path,
@@ -126,13 +126,13 @@ void InstallConcordanceCommands(CMainFrame& frame)
     CLeftForm& form = *frame.LeftForm();
     auto window = std::make_shared<QPointer<CConcordanceWindow>>();
     frame.SetCommandHandler(cmd::Concordance, [&frame, window] { OpenConcordance(frame, *window); },
-                            [&form] { return !form.m_strKeyword.empty(); });
+                            [&form] { return !form.MarkedKeyword().empty(); });
     frame.SetCommandHandler(cmd::ExportResults, [&frame, &form] {
         TableForm tableForm = TableForm::Csv;
         const QString path = AskExportFile(&frame, QStringLiteral("検索結果.csv"), tableForm);
         if (!path.isEmpty())
-            ExportResultRecords(&frame, form.m_vecResults, path, tableForm);
-    }, [&form] { return !form.m_vecResults.empty(); });
+            ExportResultRecords(&frame, form.Results(), path, tableForm);
+    }, [&form] { return !form.Results().empty(); });
     frame.TextView()->SetCitationSource([&form] { return ShownPageReference(form); });
     frame.VerticalView()->SetCitationSource([&form] { return ShownPageReference(form); });
 }

@@ -23,27 +23,27 @@ constexpr std::int32_t kVolumeLevel = 3;
 // is open, and for a position outside the record array.
 const ContentsRecordTag& CurrentRecord(const CLeftForm& form)
 {
-    const auto slot = static_cast<std::size_t>(form.m_nCurRecord);
-    if (form.m_nCurRecord < 0 || slot >= form.m_contents.m_records.size())
-        return form.m_contents.Record(0);
-    return form.m_contents.Record(slot);
+    const auto slot = static_cast<std::size_t>(form.ReadingRecord());
+    if (form.ReadingRecord() < 0 || slot >= form.Contents().m_records.size())
+        return form.Contents().Record(0);
+    return form.Contents().Record(slot);
 }
 
 bool IsVolume(const CLeftForm& form, int record)
 {
-    return form.m_contents.Record(static_cast<std::size_t>(record)).level == kVolumeLevel;
+    return form.Contents().Record(static_cast<std::size_t>(record)).level == kVolumeLevel;
 }
 
 // The highest loaded record index plus one, never beyond the array.
 int RecordEnd(const CLeftForm& form)
 {
-    return std::clamp<int>(form.m_contents.m_nRecordCount, 1,
-                           static_cast<int>(form.m_contents.m_records.size()));
+    return std::clamp<int>(form.Contents().m_nRecordCount, 1,
+                           static_cast<int>(form.Contents().m_records.size()));
 }
 
 std::optional<int> NextVolumeRecord(const CLeftForm& form)
 {
-    for (int record = form.m_nCurRecord + 1; record < RecordEnd(form); ++record)
+    for (int record = form.ReadingRecord() + 1; record < RecordEnd(form); ++record)
         if (IsVolume(form, record))
             return record;
     return std::nullopt;
@@ -51,7 +51,7 @@ std::optional<int> NextVolumeRecord(const CLeftForm& form)
 
 std::optional<int> PrevVolumeRecord(const CLeftForm& form)
 {
-    for (int record = std::min(form.m_nCurRecord, RecordEnd(form)) - 1; record >= 1; --record)
+    for (int record = std::min(form.ReadingRecord(), RecordEnd(form)) - 1; record >= 1; --record)
         if (IsVolume(form, record))
             return record;
     return std::nullopt;
@@ -69,18 +69,18 @@ void SetSliderPosition(QSlider* slider, int position)
 void StepPage(CLeftForm& form, int delta)
 {
     // The enabling rules keep the page inside the volume.
-    form.m_nCurPage += delta;
-    form.ShowDocumentPage(form.m_nCurRecord, 0, form.m_nCurPage);
-    SetSliderPosition(form.PageSlider(), form.m_nCurPage);
+    form.SetReadingPosition(form.ReadingRecord(), form.ReadingPage() + delta);
+    form.ShowDocumentPage(form.ReadingRecord(), 0, form.ReadingPage());
+    SetSliderPosition(form.PageSlider(), form.ReadingPage());
     form.UpdatePageIndicator();
 }
 
 void OpenVolume(CLeftForm& form, int record)
 {
-    form.m_nCurRecord = record;
+    form.SetReadingPosition(record, form.ReadingPage());
     form.ShowDocumentPage(record, 1, 1);
-    const ContentsRecordTag& volume = form.m_contents.Record(static_cast<std::size_t>(record));
-    form.m_nCurPage = volume.curFileName;
+    const ContentsRecordTag& volume = form.Contents().Record(static_cast<std::size_t>(record));
+    form.SetReadingPosition(record, volume.curFileName);
     if (QSlider* slider = form.PageSlider()) {
         const QSignalBlocker quiet(slider);
         slider->setRange(volume.curFileName, volume.curFileName + std::max(volume.docNo, 1) - 1);
@@ -100,44 +100,44 @@ void OpenVolume(CLeftForm& form, int record)
 void StepHit(CMainFrame& frame, int delta)
 {
     CLeftForm& form = *frame.LeftForm();
-    form.m_nCurHit += delta;
+    form.SetCurrentHit(form.CurrentHit() + delta);
     // Always the hit page, also after other pages were shown since.
-    frame.TextView()->Navigate(form.m_strHitFile + HitAnchor(form.m_nCurHit));
+    frame.TextView()->Navigate(form.HitFile() + HitAnchor(form.CurrentHit()));
 }
 
 } // namespace
 
 bool CanGoPrevPage(const CLeftForm& form)
 {
-    return form.m_nCurPage - CurrentRecord(form).curFileName >= 1;
+    return form.ReadingPage() - CurrentRecord(form).curFileName >= 1;
 }
 
 bool CanGoNextPage(const CLeftForm& form)
 {
     const ContentsRecordTag& volume = CurrentRecord(form);
     // Compared as unsigned 32-bit numbers, as the page counts are kept.
-    const auto step = static_cast<std::uint32_t>(form.m_nCurPage - volume.curFileName + 1);
-    return form.m_nCurRecord != 0 && step < static_cast<std::uint32_t>(volume.docNo);
+    const auto step = static_cast<std::uint32_t>(form.ReadingPage() - volume.curFileName + 1);
+    return form.ReadingRecord() != 0 && step < static_cast<std::uint32_t>(volume.docNo);
 }
 
 bool CanGoPrevVolume(const CLeftForm& form)
 {
-    return form.m_nCurRecord != 0 && PrevVolumeRecord(form).has_value();
+    return form.ReadingRecord() != 0 && PrevVolumeRecord(form).has_value();
 }
 
 bool CanGoNextVolume(const CLeftForm& form)
 {
-    return form.m_nCurRecord != 0 && NextVolumeRecord(form).has_value();
+    return form.ReadingRecord() != 0 && NextVolumeRecord(form).has_value();
 }
 
 bool CanGoPrevHit(const CLeftForm& form)
 {
-    return form.m_nCurHit - 1 >= 0;
+    return form.CurrentHit() - 1 >= 0;
 }
 
 bool CanGoNextHit(const CLeftForm& form)
 {
-    return form.m_nCurHit + 1 < form.m_nHitCount;
+    return form.CurrentHit() + 1 < form.HitCount();
 }
 
 void StepVolume(CMainFrame& frame, bool forward)

@@ -1,8 +1,8 @@
 #pragma once
 // The reading commands of the "一覧" menu and the toolbar: page and volume
 // steps, hit steps (F3, Alt+F3) and their enabling rules. They keep no state
-// of their own: the reading position (m_nCurRecord, m_nCurPage) and the hit
-// page (m_strHitFile, m_nHitCount, m_nCurHit) live in the search pane; the
+// of their own: the reading position (ReadingRecord, ReadingPage) and the hit
+// page (HitFile, HitCount, CurrentHit) live in the search pane; the
 // commands move them, show pages through it or move the text view, and keep
 // the page slider and the page indicator in step.
 #include <QString>

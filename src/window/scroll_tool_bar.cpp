@@ -77,12 +77,12 @@ void CSCrollToolBar::ConnectSlider()
 void CSCrollToolBar::OnSliderScroll(bool scrollEnded)
 {
     SetSliderCursor(m_wndSlider->isSliderDown());
-    if (!scrollEnded || !m_pLeftForm || m_pLeftForm->m_nCurRecord == 0)
+    if (!scrollEnded || !m_pLeftForm || m_pLeftForm->ReadingRecord() == 0)
         return;
     // The range is set only when a volume opens, so the position lies in it.
     const int page = m_wndSlider->value();
-    m_pLeftForm->ShowDocumentPage(m_pLeftForm->m_nCurRecord, 0, page);
-    m_pLeftForm->m_nCurPage = page;
+    m_pLeftForm->ShowDocumentPage(m_pLeftForm->ReadingRecord(), 0, page);
+    m_pLeftForm->SetReadingPosition(m_pLeftForm->ReadingRecord(), page);
     m_pLeftForm->UpdatePageIndicator();
 }
 

@@ -27,7 +27,7 @@ bool CStaleKeywordNote::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         // The pane's rule: with two or more list pages Enter turns the page.
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_form.m_nResultPages > 1 &&
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_form.ListPageCount() > 1 &&
             m_form.KeywordBox()->text() != m_strSearched)
             m_statusBar.showMessage(NoteText(m_strSearched));
     }

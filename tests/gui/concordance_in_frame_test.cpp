@@ -88,7 +88,7 @@ private slots:
         const QModelIndex work = tree.index(1, 0, tree.index(0, 0));
         QCOMPARE(tree.data(work).toString(), QStringLiteral("書"));
         emit window->DistributionView()->doubleClicked(work);
-        QCOMPARE(m_frame->LeftForm()->m_vecResults.size(), std::size_t{149});
+        QCOMPARE(m_frame->LeftForm()->Results().size(), std::size_t{149});
         QVERIFY(finished.wait(20000));
         QCOMPARE(window->OccurrenceModel()->rowCount(), 149);
         QVERIFY(window->Summary()->text().contains(QStringLiteral("149")));
@@ -116,14 +116,14 @@ private slots:
         QCOMPARE(window->OccurrenceModel()->rowCount(), 2);
         window->OccurrenceView()->selectRow(0);
         vesk::CLeftForm& form = *m_frame->LeftForm();
-        QCOMPARE(form.m_nCurHit, 0);
+        QCOMPARE(form.CurrentHit(), 0);
         window->activateWindow();
         window->OccurrenceView()->setFocus();
         QTest::keyClick(window->OccurrenceView(), Qt::Key_F3);
-        QCOMPARE(form.m_nCurHit, 1);
+        QCOMPARE(form.CurrentHit(), 1);
         QVERIFY(m_frame->TextView()->GetLocationURL().endsWith(QStringLiteral("#0001")));
         QTest::keyClick(window->OccurrenceView(), Qt::Key_F3, Qt::AltModifier);
-        QCOMPARE(form.m_nCurHit, 0);
+        QCOMPARE(form.CurrentHit(), 0);
     }
 
     void aDataFolderSwitchClosesIt()

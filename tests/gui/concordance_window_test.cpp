@@ -69,7 +69,7 @@ private slots:
     {
         PaneUnderTest pane(m_data.path().toStdString());
         Search(pane, 2, QStringLiteral("明月")); // 詩: 101 pages, 102 places
-        QCOMPARE(pane.form->m_vecResults.size(), std::size_t{101});
+        QCOMPARE(pane.form->Results().size(), std::size_t{101});
 
         vesk::CConcordanceWindow window;
         connect(&window, &vesk::CConcordanceWindow::hitRequested, pane.form,
@@ -94,8 +94,8 @@ private slots:
         QCOMPARE(Cell(rows, second, vesk::COccurrenceModel::Right), QString());
         window.OccurrenceView()->selectRow(second);
         QVERIFY(pane.view->GetLocationURL().endsWith(QStringLiteral("#0001")));
-        QCOMPARE(pane.form->m_nCurHit, 1);
-        QCOMPARE(pane.form->m_nHitCount, 2);
+        QCOMPARE(pane.form->CurrentHit(), 1);
+        QCOMPARE(pane.form->HitCount(), 2);
         QCOMPARE(pane.form->ShownPageId().value_or(0), 100u); // 卷一 holds ids 0 .. 99
 
         // Right-context order puts the empty right context first.
@@ -170,8 +170,8 @@ private slots:
         QCOMPARE(tree.data(tree.index(0, vesk::CConcordanceWindow::Marked, category)).toString(),
                  QStringLiteral("102"));
         emit window.DistributionView()->doubleClicked(work);
-        QCOMPARE(pane.form->m_nScopeRecord, std::uint16_t{5});
-        QCOMPARE(pane.form->m_vecResults.size(), std::size_t{149});
+        QCOMPARE(pane.form->ScopeRecord(), std::uint16_t{5});
+        QCOMPARE(pane.form->Results().size(), std::size_t{149});
     }
 
     // At 100 characters a side the left context is far wider than its
@@ -196,7 +196,7 @@ private slots:
                                            data.path().toStdString()));
         PaneUnderTest pane(data.path().toStdString());
         Search(pane, 1, QStringLiteral("明月"));
-        QCOMPARE(pane.form->m_vecResults.size(), std::size_t{3});
+        QCOMPARE(pane.form->Results().size(), std::size_t{3});
         vesk::CConcordanceWindow window;
         QSignalSpy finished(&window, &vesk::CConcordanceWindow::fillFinished);
         vesk::ConcordanceRequest request = vesk::ConcordanceRequestFromPane(*pane.form, data.path().toStdString());

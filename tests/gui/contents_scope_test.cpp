@@ -62,7 +62,7 @@ private slots:
         PaneUnderTest pane(m_data.path().toStdString());
         QVERIFY(m_messages.isEmpty());
         vesk::CContentsTree* tree = pane.form->ContentsTree();
-        QCOMPARE(pane.form->m_contents.m_nRecordCount, 10);
+        QCOMPARE(pane.form->Contents().m_nRecordCount, 10);
         QCOMPARE(tree->topLevelItemCount(), 2);
         QTreeWidgetItem* shi = tree->topLevelItem(0)->child(0);
         QCOMPARE(shi->text(0), QStringLiteral("詩"));
@@ -74,7 +74,7 @@ private slots:
         QVERIFY(!tree->topLevelItem(0)->isExpanded());
         QVERIFY(tree->selectedItems().isEmpty());
         QVERIFY(!pane.view->IsShowingPage());
-        QCOMPARE(pane.form->m_nScopeRecord, 1);
+        QCOMPARE(pane.form->ScopeRecord(), 1);
         // Picture 0 normally, picture 1 while selected.
         const QIcon icon = shi->icon(0);
         QVERIFY(icon.pixmap(20, QIcon::Normal).toImage() != icon.pixmap(20, QIcon::Selected).toImage());
@@ -106,22 +106,22 @@ private slots:
         // Before any choice the first record, 經, is the scope, and the
         // label names it.
         QCOMPARE(ScopeLabel(pane), QStringLiteral("經"));
-        QCOMPARE(pane.form->m_strScopePath, QStringLiteral("經"));
+        QCOMPARE(pane.form->ScopePath(), QStringLiteral("經"));
         pane.form->KeywordBox()->setText(QStringLiteral("明月"));
         pane.form->OnSearch();
         QCOMPARE(Summary(pane), QStringLiteral("全部で 250 頁で、251 箇所でした。"));
 
         pane.Select(5);
-        QCOMPARE(pane.form->m_nScopeRecord, 5);
+        QCOMPARE(pane.form->ScopeRecord(), 5);
         QCOMPARE(ScopeLabel(pane), QStringLiteral("經\\書"));
-        QCOMPARE(pane.form->m_strScopePath, QStringLiteral("經\\書"));
+        QCOMPARE(pane.form->ScopePath(), QStringLiteral("經\\書"));
         QVERIFY(!pane.view->IsShowingPage());
-        QCOMPARE(pane.form->m_nCurRecord, 0);
+        QCOMPARE(pane.form->ReadingRecord(), 0);
 
         // A search now keeps only the pages of 書.
         pane.form->OnSearch();
         QCOMPARE(Summary(pane), QStringLiteral("全部で 149 頁で、149 箇所でした。"));
-        QCOMPARE(pane.form->m_vecResults.front().strTitle, u"書");
+        QCOMPARE(pane.form->Results().front().strTitle, u"書");
     }
 
     // "全範囲" on the scope frame: a search keeps the pages of every
@@ -151,9 +151,9 @@ private slots:
         QCOMPARE(ScopeLabel(pane), QStringLiteral("經"));
         pane.form->OnSearch();
         QCOMPARE(Summary(pane), QStringLiteral("全部で 290 頁で、291 箇所でした。"));
-        QCOMPARE(pane.form->m_nResultPages, 3);
+        QCOMPARE(pane.form->ListPageCount(), 3);
         int inShi = 0;
-        for (const vesk::SearchNodeTag& record : pane.form->m_vecResults) {
+        for (const vesk::SearchNodeTag& record : pane.form->Results()) {
             if (record.strCategory != u"史")
                 continue;
             ++inShi;
@@ -179,12 +179,12 @@ private slots:
         PaneUnderTest pane(m_data.path().toStdString());
         pane.Select(9);
         QCOMPARE(ScopeLabel(pane), QStringLiteral("史\\記\\卷三"));
-        QCOMPARE(pane.form->m_nScopeRecord, 9);
-        QCOMPARE(pane.form->m_nCurRecord, 9);
-        QCOMPARE(pane.form->m_nCurPage, 5);
-        QCOMPARE(pane.view->GetLocationURL(), pane.form->m_strPageFile);
+        QCOMPARE(pane.form->ScopeRecord(), 9);
+        QCOMPARE(pane.form->ReadingRecord(), 9);
+        QCOMPARE(pane.form->ReadingPage(), 5);
+        QCOMPARE(pane.view->GetLocationURL(), pane.form->PageFile());
         // The page as the store holds it, unchanged.
-        QCOMPARE(ReadFile(pane.form->m_strPageFile),
+        QCOMPARE(ReadFile(pane.form->PageFile()),
                  QByteArray::fromStdString(vesk::test::MakePage(5, pane_test::ReckoningPageText())));
         QCOMPARE(pane.slider->minimum(), 5);
         QCOMPARE(pane.slider->maximum(), 44);
@@ -193,19 +193,19 @@ private slots:
 
         // Read on, go elsewhere and come back: the volume opens at its first page.
         QVERIFY(pane.form->ShowDocumentPage(9, 0, 7));
-        QCOMPARE(ReadFile(pane.form->m_strPageFile),
+        QCOMPARE(ReadFile(pane.form->PageFile()),
                  QByteArray::fromStdString(vesk::test::MakePage(7, pane_test::ReckoningPageText())));
         pane.Select(3);
-        QCOMPARE(pane.form->m_nCurPage, 1);
+        QCOMPARE(pane.form->ReadingPage(), 1);
         QCOMPARE(pane.slider->maximum(), 100);
         pane.Select(9);
-        QCOMPARE(pane.form->m_nCurPage, 5);
-        QVERIFY(ReadFile(pane.form->m_strPageFile).contains("page 5"));
+        QCOMPARE(pane.form->ReadingPage(), 5);
+        QVERIFY(ReadFile(pane.form->PageFile()).contains("page 5"));
 
         // A page the volume does not have leaves the shown page alone.
         QVERIFY(!pane.form->ShowDocumentPage(9, 0, 45));
         QVERIFY(!pane.form->ShowDocumentPage(0, 1, 1));
-        QVERIFY(ReadFile(pane.form->m_strPageFile).contains("page 5"));
+        QVERIFY(ReadFile(pane.form->PageFile()).contains("page 5"));
     }
 
     void aVolumeWhoseFirstPageLiesBeforeTheStoreShowsNothing()
@@ -239,7 +239,7 @@ private slots:
         pane.form->KeywordBox()->setText(QStringLiteral("明月"));
         pane.form->OnSearch();
         QCOMPARE(Summary(pane), QStringLiteral("全部で 0 頁で、0 箇所でした。"));
-        QCOMPARE(pane.form->m_nResultPages, 0);
+        QCOMPARE(pane.form->ListPageCount(), 0);
         QCOMPARE(m_messages.size(), 1);
         // Nor over the whole corpus: there are no categories.
         pane.form->SetWholeCorpusScope(true);
@@ -254,7 +254,7 @@ private slots:
         PaneUnderTest pane(data.path().toStdString());
         QCOMPARE(m_messages, (QStringList{QStringLiteral("データを開けませんでした。"),
                                           QStringLiteral("you delete data file!")}));
-        QVERIFY(!pane.form->m_index.IsOpen());
+        QVERIFY(!pane.form->Index().IsOpen());
         pane.form->KeywordBox()->setText(QStringLiteral("明月"));
         pane.form->OnSearch();
         QCOMPARE(Summary(pane), QStringLiteral("全部で 0 頁で、0 箇所でした。"));

@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(TopLevelNames(), QStringList{QStringLiteral("史")});
         QCOMPARE(pane->ResultList()->topLevelItemCount(), 0);
         QCOMPARE(m_frame->TextView()->GetLocationURL(), vesk::kBlankLocation);
-        QVERIFY(pane->m_vecResults.empty());
+        QVERIFY(pane->Results().empty());
         // The scope is the new folder's first record, as at start.
         QCOMPARE(pane->findChild<QLabel*>(QStringLiteral("scopeLabel"))->text(), QStringLiteral("史"));
         QVERIFY(m_frame->FolderLabel()->text().contains(QString::fromStdString(Folder("second").string())));

@@ -112,9 +112,9 @@ private slots:
 
         // Options start at "and", "全文" and the variant box checked.
         form->UpdateData(true);
-        QCOMPARE(form->m_nAndOr, 0);
-        QCOMPARE(form->m_nTarget, 0);
-        QVERIFY(form->m_bVariant);
+        QCOMPARE(form->AndOr(), 0);
+        QCOMPARE(form->Target(), 0);
+        QVERIFY(form->UseVariants());
         QVERIFY(static_cast<QAbstractButton*>(form->Control(ctl::And))->isChecked());
         QVERIFY(!static_cast<QAbstractButton*>(form->Control(ctl::Or))->isChecked());
     }
@@ -136,10 +136,10 @@ private slots:
             QVERIFY(S_ISDIR(info.st_mode));
             QCOMPARE(info.st_mode & 0777, 0700u);
 
-            QCOMPARE(form.m_strPageFile, QString::fromStdString((folder / "windows.html").string()));
-            QCOMPARE(form.m_strHitFile1, QString::fromStdString((folder / "windows1.html").string()));
-            QCOMPARE(form.m_strHitFile2, QString::fromStdString((folder / "windows2.html").string()));
-            QFile page(form.m_strHitFile1);
+            QCOMPARE(form.PageFile(), QString::fromStdString((folder / "windows.html").string()));
+            QCOMPARE(form.FirstHitFile(), QString::fromStdString((folder / "windows1.html").string()));
+            QCOMPARE(form.SecondHitFile(), QString::fromStdString((folder / "windows2.html").string()));
+            QFile page(form.FirstHitFile());
             QVERIFY(page.open(QIODevice::WriteOnly));
             page.write("<html></html>");
         }
@@ -152,7 +152,7 @@ private slots:
         QTemporaryDir data;
         vesk::CLeftForm form(data.path().toStdString(), nullptr, "/nonexistent-vesk-test-folder");
         QVERIFY(!form.PageFolder().IsValid());
-        QFile page(form.m_strPageFile);
+        QFile page(form.PageFile());
         QVERIFY(!page.open(QIODevice::WriteOnly));
     }
 

@@ -115,8 +115,8 @@ private slots:
         DoubleClickItem(1);  // 經 opens
         DoubleClickItem(2);  // 詩 opens
         ClickItem(3);        // 卷一
-        QCOMPARE(Form()->m_nCurRecord, 3);
-        QCOMPARE(View()->GetLocationURL(), Form()->m_strPageFile);
+        QCOMPARE(Form()->ReadingRecord(), 3);
+        QCOMPARE(View()->GetLocationURL(), Form()->PageFile());
         QCOMPARE(Indicator(), QStringLiteral("8/1"));
         QVERIFY(View()->toPlainText().contains(QStringLiteral("清風明月")));
         QTRY_VERIFY(!Button(cmd::PrevPage)->isEnabled());
@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(Indicator(), QStringLiteral("8/3"));
         QCOMPARE(Slider()->value(), 3);
         QTRY_VERIFY(!Button(cmd::NextPage)->isEnabled());
-        while (Form()->m_nCurPage > 1) {
+        while (Form()->ReadingPage() > 1) {
             QTRY_VERIFY(Button(cmd::PrevPage)->isEnabled());
             QTest::mouseClick(Button(cmd::PrevPage), Qt::LeftButton);
         }
@@ -144,7 +144,7 @@ private slots:
         const std::pair<int, const char*> forward[] = {{4, "流水"}, {6, "明月清風"}, {9, "春秋"}};
         for (const auto& [record, text] : forward) {
             ChooseFromMenu(QStringLiteral("一覧"), cmd::NextVolume);
-            QCOMPARE(Form()->m_nCurRecord, record);
+            QCOMPARE(Form()->ReadingRecord(), record);
             QCOMPARE(vesk::CContentsTree::RecordOfItem(Tree()->SelectedItem()), record);
             QVERIFY(View()->toPlainText().contains(QString::fromUtf8(text)));
         }
@@ -153,7 +153,7 @@ private slots:
         // 卷二 starts at page 5 and has 2 pages.
         ChooseFromMenu(QStringLiteral("一覧"), cmd::PrevVolume);
         ChooseFromMenu(QStringLiteral("一覧"), cmd::PrevVolume);
-        QCOMPARE(Form()->m_nCurRecord, 4);
+        QCOMPARE(Form()->ReadingRecord(), 4);
         QCOMPARE(Indicator(), QStringLiteral("8/5"));
         QCOMPARE(Slider()->minimum(), 5);
         QCOMPARE(Slider()->maximum(), 6);
@@ -181,10 +181,10 @@ private slots:
 
         const QRect row = list->visualItemRect(list->topLevelItem(0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
-        const QString hitFile = Form()->m_strHitFile;
+        const QString hitFile = Form()->HitFile();
         QVERIFY(!hitFile.isEmpty());
         QCOMPARE(View()->GetLocationURL(), hitFile + QStringLiteral("#0000"));
-        QCOMPARE(Form()->m_nHitCount, 4);
+        QCOMPARE(Form()->HitCount(), 4);
 
         // The page is 清風明月清風明月: 明月 twice in text order, then 清風 twice.
         const QString page = ReadText(hitFile);

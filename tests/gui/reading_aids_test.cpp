@@ -141,7 +141,7 @@ private slots:
         CLeftForm& form = *m_frame->LeftForm();
         Search(u"学", 2, false, 1);  // annotations, no variants, or: finds nothing
         Search(u"學", 0, true, 0);   // whole text, variants, and: page 0
-        QCOMPARE(form.m_vecResults.size(), std::size_t{1});
+        QCOMPARE(form.Results().size(), std::size_t{1});
 
         CKeywordBox* box = form.KeywordBox();
         box->setFocus();
@@ -156,11 +156,11 @@ private slots:
         QVERIFY(!popup->isVisible());
 
         QCOMPARE(box->text(), QStringLiteral("学"));
-        QCOMPARE(form.m_nTarget, 2);
-        QCOMPARE(form.m_nIndexType, 2);  // the annotations index is open
-        QCOMPARE(form.m_bVariant, false);
-        QCOMPARE(form.m_nAndOr, 1);
-        QVERIFY(form.m_vecResults.empty());
+        QCOMPARE(form.Target(), 2);
+        QCOMPARE(form.IndexType(), 2);  // the annotations index is open
+        QCOMPARE(form.UseVariants(), false);
+        QCOMPARE(form.AndOr(), 1);
+        QVERIFY(form.Results().empty());
         QCOMPARE(Summary(), QStringLiteral("全部で 0 頁で、0 箇所でした。"));
         QCOMPARE(Aids().History().Entries().front().keyword, QStringLiteral("学"));
 
@@ -177,7 +177,7 @@ private slots:
         Search(u"學", 0, true, 0);
         for (const char16_t* keyword : {u"學 U+110000", u"-學", u"學 -"}) {
             Search(keyword, 0, true, 0);
-            QVERIFY(m_frame->LeftForm()->m_vecResults.empty());
+            QVERIFY(m_frame->LeftForm()->Results().empty());
             QCOMPARE(Summary(), QStringLiteral("全部で 0 頁で、0 箇所でした。"));
             QVERIFY(m_frame->statusBar()->currentMessage().startsWith(QStringLiteral("検索しませんでした")));
         }
@@ -185,10 +185,10 @@ private slots:
         QCOMPARE(Aids().History().Entries().size(), 1);
         // A code-point form, and an excluded term that drops the page.
         Search(u"U+5B78", 0, true, 0);
-        QCOMPARE(m_frame->LeftForm()->m_vecResults.size(), std::size_t{1});
-        QCOMPARE(m_frame->LeftForm()->m_vecResults[0].nPageID, 0u);
+        QCOMPARE(m_frame->LeftForm()->Results().size(), std::size_t{1});
+        QCOMPARE(m_frame->LeftForm()->Results()[0].nPageID, 0u);
         Search(u"U+5B78 -&#x7FD2;", 0, true, 0);
-        QVERIFY(m_frame->LeftForm()->m_vecResults.empty());
+        QVERIFY(m_frame->LeftForm()->Results().empty());
         QCOMPARE(Aids().History().Entries().size(), 3);
     }
 
@@ -230,12 +230,12 @@ private slots:
         QVERIFY(!list->OpenBookmark(2));
 
         QVERIFY(list->OpenBookmark(1));
-        QCOMPARE(form.m_nCurRecord, 6);
-        QCOMPARE(form.m_nCurPage, 5);
+        QCOMPARE(form.ReadingRecord(), 6);
+        QCOMPARE(form.ReadingPage(), 5);
         QVERIFY(m_frame->TextView()->toPlainText().contains(QStringLiteral("关关雎鸠")));
         QVERIFY(list->OpenBookmark(0));
-        QCOMPARE(form.m_nCurRecord, 3);
-        QCOMPARE(form.m_nCurPage, 2);
+        QCOMPARE(form.ReadingRecord(), 3);
+        QCOMPARE(form.ReadingPage(), 2);
         QVERIFY(m_frame->TextView()->toPlainText().contains(QStringLiteral("不亦說乎")));
         QCOMPARE(form.ContentsTree()->SelectedItem(), form.ContentsTree()->ItemOfRecord(3));
 
@@ -532,13 +532,10 @@ private:
     {
         CLeftForm& form = *m_frame->LeftForm();
         form.KeywordBox()->setText(QString::fromUtf16(keyword));
-        form.m_nTarget = target;
-        form.m_bVariant = variants;
-        form.m_nAndOr = andOr;
-        form.UpdateData(false);
-        if (form.m_nIndexType != target)
+        form.SetSearchOptions(andOr, target, variants);
+        if (form.IndexType() != target)
             form.OnTarget(target);
-        form.m_nScopeRecord = scope;
+        form.SetScopeRecord(scope);
         form.OnSearch();
     }
 

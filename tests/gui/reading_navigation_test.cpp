@@ -73,11 +73,11 @@ private slots:
         // The slider does nothing either.
         Slider()->setRange(0, 10);
         Slider()->setValue(3);
-        QCOMPARE(m_form->m_nCurPage, 0);
+        QCOMPARE(m_form->ReadingPage(), 0);
         QVERIFY(!m_frame->TextView()->IsShowingPage());
         // F3 without a hit page does nothing.
         QTest::keyClick(m_frame.get(), Qt::Key_F3);
-        QCOMPARE(m_form->m_nCurHit, 0);
+        QCOMPARE(m_form->CurrentHit(), 0);
         QVERIFY(m_messages.isEmpty());
     }
 
@@ -93,7 +93,7 @@ private slots:
         for (int page = 6; page <= 44; ++page) {
             QVERIFY(Enabled(cmd::NextPage));
             m_frame->RunCommand(cmd::NextPage);
-            QCOMPARE(m_form->m_nCurPage, page);
+            QCOMPARE(m_form->ReadingPage(), page);
         }
         QVERIFY(!Enabled(cmd::NextPage));
         QVERIFY(Enabled(cmd::PrevPage));
@@ -102,11 +102,11 @@ private slots:
         QCOMPARE(Indicator(), Expected(44));
         while (Enabled(cmd::PrevPage))
             m_frame->RunCommand(cmd::PrevPage);
-        QCOMPARE(m_form->m_nCurPage, 5);
+        QCOMPARE(m_form->ReadingPage(), 5);
         QVERIFY(ShownPage().contains("<title>page 5</title>"));
         QCOMPARE(Slider()->value(), 5);
         QCOMPARE(Indicator(), Expected(5));
-        QCOMPARE(m_form->m_nCurRecord, 9);
+        QCOMPARE(m_form->ReadingRecord(), 9);
     }
 
     void aOnePageVolumeDisablesBothPageSteps()
@@ -143,7 +143,7 @@ private slots:
         // 史 as scopes; the volume steps still land on the right items.
         Open(4);
         Select(5);
-        QCOMPARE(m_form->m_nCurRecord, 4);
+        QCOMPARE(m_form->ReadingRecord(), 4);
         m_frame->RunCommand(cmd::NextVolume);
         CheckReading(6);
         Select(7);
@@ -161,13 +161,13 @@ private slots:
         m_frame->RunCommand(cmd::NextPage);
         vesk::StepVolume(*m_frame, true);
         QCOMPARE(m_messages, QStringList{QStringLiteral("もう最後の巻まで至りました。")});
-        QCOMPARE(m_form->m_nCurRecord, 9);
-        QCOMPARE(m_form->m_nCurPage, 6);
+        QCOMPARE(m_form->ReadingRecord(), 9);
+        QCOMPARE(m_form->ReadingPage(), 6);
         Open(3);
         vesk::StepVolume(*m_frame, false);
         QCOMPARE(m_messages.last(), QStringLiteral("これ以上戻れません。もう巻一に至っています。"));
-        QCOMPARE(m_form->m_nCurRecord, 3);
-        QCOMPARE(m_form->m_nCurPage, 1);
+        QCOMPARE(m_form->ReadingRecord(), 3);
+        QCOMPARE(m_form->ReadingPage(), 1);
     }
 
     void sliderShowsThePageWhenTheStepEnds()
@@ -176,20 +176,20 @@ private slots:
         vesk::CXSliderCtrl* slider = Slider();
         slider->setFocus();
         QTest::keyClick(slider, Qt::Key_Right);
-        QCOMPARE(m_form->m_nCurPage, 6);
+        QCOMPARE(m_form->ReadingPage(), 6);
         QVERIFY(ShownPage().contains("<title>page 6</title>"));
         QCOMPARE(Indicator(), Expected(6));
         QTest::keyClick(slider, Qt::Key_End);
-        QCOMPARE(m_form->m_nCurPage, 44);
+        QCOMPARE(m_form->ReadingPage(), 44);
         QVERIFY(!Enabled(cmd::NextPage));
         // Dragging shows nothing until the thumb is let go.
         slider->setSliderDown(true);
         slider->setSliderPosition(20);
-        QCOMPARE(m_form->m_nCurPage, 44);
+        QCOMPARE(m_form->ReadingPage(), 44);
         QVERIFY(ShownPage().contains("<title>page 44</title>"));
         QVERIFY(QGuiApplication::overrideCursor());
         slider->setSliderDown(false);
-        QCOMPARE(m_form->m_nCurPage, 20);
+        QCOMPARE(m_form->ReadingPage(), 20);
         QVERIFY(ShownPage().contains("<title>page 20</title>"));
         QCOMPARE(Indicator(), Expected(20));
         QVERIFY(!QGuiApplication::overrideCursor());
@@ -203,8 +203,8 @@ private slots:
     {
         // 卷二's page "明月照明月": 明月 twice, then 照, numbered keyword by keyword.
         Search(4, QStringLiteral("明月 照"));
-        QCOMPARE(m_form->m_nHitCount, 3);
-        const QString hitFile = m_form->m_strHitFile;
+        QCOMPARE(m_form->HitCount(), 3);
+        const QString hitFile = m_form->HitFile();
         QCOMPARE(m_frame->TextView()->GetLocationURL(), hitFile + QStringLiteral("#0000"));
         QVERIFY(!Enabled(cmd::PrevResult));
         for (const char* anchor : {"#0001", "#0002"}) {
@@ -218,12 +218,12 @@ private slots:
         // Reading elsewhere meanwhile: F3 goes back to the hit page.
         Open(3);
         m_frame->RunCommand(cmd::NextPage);
-        QCOMPARE(m_frame->TextView()->GetLocationURL(), m_form->m_strPageFile);
+        QCOMPARE(m_frame->TextView()->GetLocationURL(), m_form->PageFile());
         QTest::keyClick(m_frame.get(), Qt::Key_F3);
         QCOMPARE(m_frame->TextView()->GetLocationURL(), hitFile + QStringLiteral("#0002"));
         // The hit steps leave the reading position alone.
-        QCOMPARE(m_form->m_nCurRecord, 3);
-        QCOMPARE(m_form->m_nCurPage, 2);
+        QCOMPARE(m_form->ReadingRecord(), 3);
+        QCOMPARE(m_form->ReadingPage(), 2);
         QCOMPARE(Indicator(), Expected(2));
         QTest::keyClick(m_frame.get(), Qt::Key_F3, Qt::AltModifier);
         QCOMPARE(m_frame->TextView()->GetLocationURL(), hitFile + QStringLiteral("#0001"));
@@ -249,7 +249,7 @@ private:
     {
         return QStringLiteral("%1/%2").arg(pane_test::kPagesInStore).arg(page);
     }
-    QByteArray ShownPage() const { return ReadFile(m_form->m_strPageFile); }
+    QByteArray ShownPage() const { return ReadFile(m_form->PageFile()); }
 
     void Select(int record)
     {
@@ -260,21 +260,21 @@ private:
     void Open(int record)
     {
         Select(record);
-        QCOMPARE(m_form->m_nCurRecord, record);
+        QCOMPARE(m_form->ReadingRecord(), record);
     }
 
     void CheckReading(int record)
     {
-        const vesk::ContentsRecordTag& volume = m_form->m_contents.Record(static_cast<std::size_t>(record));
-        QCOMPARE(m_form->m_nCurRecord, record);
-        QCOMPARE(m_form->m_nCurPage, int(volume.curFileName));
+        const vesk::ContentsRecordTag& volume = m_form->Contents().Record(static_cast<std::size_t>(record));
+        QCOMPARE(m_form->ReadingRecord(), record);
+        QCOMPARE(m_form->ReadingPage(), int(volume.curFileName));
         QCOMPARE(vesk::CContentsTree::RecordOfItem(m_form->ContentsTree()->SelectedItem()), record);
-        QCOMPARE(int(m_form->m_nScopeRecord), record);
+        QCOMPARE(int(m_form->ScopeRecord()), record);
         QCOMPARE(Slider()->minimum(), int(volume.curFileName));
         QCOMPARE(Slider()->maximum(), volume.curFileName + volume.docNo - 1);
         QCOMPARE(Slider()->value(), int(volume.curFileName));
         QCOMPARE(Indicator(), Expected(volume.curFileName));
-        QCOMPARE(m_frame->TextView()->GetLocationURL(), m_form->m_strPageFile);
+        QCOMPARE(m_frame->TextView()->GetLocationURL(), m_form->PageFile());
         QVERIFY(ShownPage().contains(QStringLiteral("<title>page %1</title>").arg(volume.curFileName).toUtf8()));
     }
 

@@ -111,8 +111,8 @@ private slots:
         vesk::CSortListCtrl& list = *pane.form->ResultList();
         Search(pane, scope, QStringLiteral("明月"));
         QCOMPARE(Summary(pane), summary);
-        QCOMPARE(pane.form->m_nResultPages, listPages);
-        QCOMPARE(pane.form->m_nCurResultPage, 1);
+        QCOMPARE(pane.form->ListPageCount(), listPages);
+        QCOMPARE(pane.form->CurrentListPage(), 1);
         QCOMPARE(list.topLevelItemCount(), listPages == 1 ? rowsOnLastPage : 100);
         QCOMPARE(PageBox(pane)->text(), QStringLiteral("1"));
         QCOMPARE(PageTotal(pane), QStringLiteral("/%1").arg(listPages));
@@ -121,10 +121,10 @@ private slots:
         QCOMPARE(Enabled(pane, ctl::NextListPage), listPages > 1);
         QVERIFY(pane.Control(ctl::PrevListPage)->isVisible());
         QVERIFY(pane.Control(ctl::ListPageBox)->isVisible());
-        QVERIFY(pane.view->GetLocationURL() != pane.form->m_strHitFile1);
+        QVERIFY(pane.view->GetLocationURL() != pane.form->FirstHitFile());
 
         // Rows carry their page identifier and come in page-number order.
-        QCOMPARE(list.topLevelItem(0)->data(0, Qt::UserRole).toUInt(), pane.form->m_vecResults[0].nPageID);
+        QCOMPARE(list.topLevelItem(0)->data(0, Qt::UserRole).toUInt(), pane.form->Results()[0].nPageID);
         if (scope == 2) {
             QCOMPARE(Row(list, 0), (QStringList{"經", "詩", "卷一", "1"}));
             QCOMPARE(Row(list, 1), (QStringList{"經", "詩", "卷二", "1"}));
@@ -133,11 +133,11 @@ private slots:
 
         for (int page = 2; page <= listPages; ++page)
             QTest::mouseClick(static_cast<QPushButton*>(pane.Control(ctl::NextListPage)), Qt::LeftButton);
-        QCOMPARE(pane.form->m_nCurResultPage, listPages);
+        QCOMPARE(pane.form->CurrentListPage(), listPages);
         QCOMPARE(list.topLevelItemCount(), rowsOnLastPage);
         const std::size_t firstOfLast = static_cast<std::size_t>(listPages - 1) * 100;
         QCOMPARE(list.topLevelItem(0)->data(0, Qt::UserRole).toUInt(),
-                 pane.form->m_vecResults[firstOfLast].nPageID);
+                 pane.form->Results()[firstOfLast].nPageID);
         QVERIFY(!Enabled(pane, ctl::NextListPage));
         QCOMPARE(Enabled(pane, ctl::PrevListPage), listPages > 1);
     }
@@ -147,16 +147,16 @@ private slots:
         PaneUnderTest& pane = *m_pane;
         Search(pane, 1, QStringLiteral("明月"));
         QTest::mouseClick(static_cast<QPushButton*>(pane.Control(ctl::NextListPage)), Qt::LeftButton);
-        QCOMPARE(pane.form->m_nCurResultPage, 2);
+        QCOMPARE(pane.form->CurrentListPage(), 2);
         // Out of range or empty: the current number comes back, selected.
         for (const char* typed : {"0", "4", ""}) {
             LeaveWith(pane, QString::fromLatin1(typed));
             QCOMPARE(PageBox(pane)->text(), QStringLiteral("2"));
             QCOMPARE(PageBox(pane)->selectedText(), QStringLiteral("2"));
-            QCOMPARE(pane.form->m_nCurResultPage, 2);
+            QCOMPARE(pane.form->CurrentListPage(), 2);
         }
         LeaveWith(pane, QStringLiteral("3"));
-        QCOMPARE(pane.form->m_nCurResultPage, 3);
+        QCOMPARE(pane.form->CurrentListPage(), 3);
         QCOMPARE(pane.form->ResultList()->topLevelItemCount(), 50);
         QVERIFY(!Enabled(pane, ctl::NextListPage));
         QTest::mouseClick(static_cast<QPushButton*>(pane.Control(ctl::PrevListPage)), Qt::LeftButton);
@@ -172,7 +172,7 @@ private slots:
         pane.form->KeywordBox()->setText(QStringLiteral("清風"));
         PageBox(pane)->setText(QStringLiteral("3"));
         QTest::keyClick(pane.form->KeywordBox(), Qt::Key_Return);
-        QCOMPARE(pane.form->m_nCurResultPage, 3);
+        QCOMPARE(pane.form->CurrentListPage(), 3);
         QCOMPARE(Summary(pane), QStringLiteral("全部で 250 頁で、251 箇所でした。"));
         // The current page typed again: the rows stay as they are.
         QTreeWidgetItem* first = list.topLevelItem(0);
@@ -187,12 +187,12 @@ private slots:
         pane.form->KeywordBox()->setText(QStringLiteral("清風"));
         QTest::keyClick(pane.form->KeywordBox(), Qt::Key_Return);
         QCOMPARE(Summary(pane), QStringLiteral("全部で 40 頁で、40 箇所でした。"));
-        QCOMPARE(pane.form->m_nResultPages, 1);
+        QCOMPARE(pane.form->ListPageCount(), 1);
         // Also from the result list itself.
         pane.form->KeywordBox()->setText(QStringLiteral("註文"));
         QTest::keyClick(pane.form->ResultList(), Qt::Key_Return);
-        QCOMPARE(pane.form->m_vecResults.size(), std::size_t{40});
-        QCOMPARE(pane.form->m_strKeyword, u"註文");
+        QCOMPARE(pane.form->Results().size(), std::size_t{40});
+        QCOMPARE(pane.form->MarkedKeyword(), u"註文");
         // One press searches once, wherever it lands.
         pane.form->KeywordBox()->clear();
         QTest::keyClick(pane.form->KeywordBox(), Qt::Key_Return);
@@ -205,48 +205,48 @@ private slots:
         static_cast<QRadioButton*>(pane.Control(ctl::Or))->setChecked(true);
         Search(pane, 1, QStringLiteral("照　明月"));
         const QString withIdeographic = Summary(pane);
-        QCOMPARE(pane.form->m_strKeyword, u"照\u3000明月");
+        QCOMPARE(pane.form->MarkedKeyword(), u"照\u3000明月");
         Search(pane, 1, QStringLiteral("照 明月"));
         QCOMPARE(Summary(pane), withIdeographic);
         // "or" adds the places of both terms.
         QCOMPARE(withIdeographic, QStringLiteral("全部で 250 頁で、252 箇所でした。"));
-        QCOMPARE(pane.form->m_nAndOr, 1);
+        QCOMPARE(pane.form->AndOr(), 1);
     }
 
     void searchWithoutScopeOrKeywordTellsWhy()
     {
         PaneUnderTest& pane = *m_pane;
         Search(pane, 3, QStringLiteral("明月"));
-        QCOMPARE(pane.form->m_vecResults.size(), std::size_t{100});
+        QCOMPARE(pane.form->Results().size(), std::size_t{100});
 
-        pane.form->m_nScopeRecord = 0;
+        pane.form->SetScopeRecord(0);
         pane.form->KeywordBox()->setText(QStringLiteral("清風"));
         pane.form->OnSearch();
         QCOMPARE(m_messages, QStringList{QStringLiteral("検索範囲をまた指定していません。")});
-        QCOMPARE(pane.form->m_strKeyword, u"清風");
-        QCOMPARE(pane.form->m_vecResults.size(), std::size_t{100});
+        QCOMPARE(pane.form->MarkedKeyword(), u"清風");
+        QCOMPARE(pane.form->Results().size(), std::size_t{100});
         QCOMPARE(pane.form->ResultList()->topLevelItemCount(), 100);
 
         m_messages.clear();
-        pane.form->m_nScopeRecord = 3;
+        pane.form->SetScopeRecord(3);
         pane.form->KeywordBox()->clear();
         pane.form->OnSearch();
         QCOMPARE(m_messages, QStringList{QStringLiteral("何かキーワードを入力して検索をして下さい。")});
-        QCOMPARE(pane.form->m_strKeyword, u"清風");
-        QCOMPARE(pane.form->m_vecResults.size(), std::size_t{100});
+        QCOMPARE(pane.form->MarkedKeyword(), u"清風");
+        QCOMPARE(pane.form->Results().size(), std::size_t{100});
     }
 
     void rejectedKeywordListsNothing()
     {
         PaneUnderTest& pane = *m_pane;
         Search(pane, 1, QStringLiteral("明月"));
-        QCOMPARE(pane.form->m_nResultPages, 3);
+        QCOMPARE(pane.form->ListPageCount(), 3);
         for (const char* keyword : {"moon", "明月1", "  "}) {
             Search(pane, 1, QString::fromUtf8(keyword));
             QCOMPARE(Summary(pane), QStringLiteral("全部で 0 頁で、0 箇所でした。"));
             QCOMPARE(pane.form->ResultList()->topLevelItemCount(), 0);
-            QCOMPARE(pane.form->m_nResultPages, 0);
-            QCOMPARE(pane.form->m_nCurResultPage, 0);
+            QCOMPARE(pane.form->ListPageCount(), 0);
+            QCOMPARE(pane.form->CurrentListPage(), 0);
             QVERIFY(!pane.Control(ctl::PrevListPage)->isVisible());
             QVERIFY(!pane.Control(ctl::ListPageBox)->isVisible());
         }
@@ -284,8 +284,7 @@ private slots:
         QFETCH(QString, status);
         PaneUnderTest& pane = *m_pane;
         QSignalSpy lines(pane.form, &vesk::CLeftForm::statusMessage);
-        pane.form->m_nAndOr = useOr ? 1 : 0;
-        pane.form->UpdateData(false);
+        pane.form->SetSearchOptions(useOr ? 1 : 0, pane.form->Target(), pane.form->UseVariants());
         Search(pane, 1, keyword);
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines.first().first().toString(), status);
@@ -301,29 +300,29 @@ private slots:
         PaneUnderTest& pane = *m_pane;
         Search(pane, 2, QStringLiteral("明月"));
         vesk::CSortListCtrl& list = *pane.form->ResultList();
-        const QString files[] = {pane.form->m_strHitFile1, pane.form->m_strHitFile2, pane.form->m_strHitFile1};
+        const QString files[] = {pane.form->FirstHitFile(), pane.form->SecondHitFile(), pane.form->FirstHitFile()};
         const int anchors[] = {1, 2, 1};  // the second row is 卷二's page with 明月 twice
         for (int row = 0; row < 3; ++row) {
-            pane.form->m_nCurHit = 5;
+            pane.form->SetCurrentHit(5);
             list.setCurrentItem(list.topLevelItem(row));
             QCOMPARE(pane.view->GetLocationURL(), files[row] + QStringLiteral("#0000"));
-            QCOMPARE(pane.form->m_strHitFile, files[row]);
-            QCOMPARE(pane.form->m_nHitCount, anchors[row]);
-            QCOMPARE(pane.form->m_nCurHit, 0);
+            QCOMPARE(pane.form->HitFile(), files[row]);
+            QCOMPARE(pane.form->HitCount(), anchors[row]);
+            QCOMPARE(pane.form->CurrentHit(), 0);
             QFile page(files[row]);
             QVERIFY(page.open(QIODevice::ReadOnly));
             QVERIFY(page.readAll().contains("明"));
         }
         // Sorting the rows keeps the selected row and shows nothing anew.
         list.OnColumnClick(vesk::CSortListCtrl::kPageColumn);
-        QCOMPARE(pane.form->m_strHitFile, pane.form->m_strHitFile1);
-        QVERIFY(!pane.form->m_bHitFileToggle);
+        QCOMPARE(pane.form->HitFile(), pane.form->FirstHitFile());
+        QVERIFY(!pane.form->NextHitFileIsFirst());
         QCOMPARE(list.selectedItems().size(), 1);
         // Another list page clears the selection and leaves the view.
         QTest::mouseClick(static_cast<QPushButton*>(pane.Control(ctl::NextListPage)), Qt::LeftButton);
         QVERIFY(list.selectedItems().isEmpty());
-        QCOMPARE(pane.view->GetLocationURL(), pane.form->m_strHitFile1 + QStringLiteral("#0000"));
-        QCOMPARE(pane.form->m_nHitCount, 1);
+        QCOMPARE(pane.view->GetLocationURL(), pane.form->FirstHitFile() + QStringLiteral("#0000"));
+        QCOMPARE(pane.form->HitCount(), 1);
     }
 
     void targetRadiosSwitchTheIndex_data()
@@ -342,11 +341,11 @@ private slots:
         QFETCH(QString, summary);
         PaneUnderTest& pane = *m_pane;
         QTest::mouseClick(static_cast<QRadioButton*>(pane.Control(radio)), Qt::LeftButton);
-        QCOMPARE(pane.form->m_nIndexType, indexType);
-        QVERIFY2(pane.form->m_index.IsOpen(), qPrintable(m_messages.join(u'|')));
+        QCOMPARE(pane.form->IndexType(), indexType);
+        QVERIFY2(pane.form->Index().IsOpen(), qPrintable(m_messages.join(u'|')));
         Search(pane, 7, QStringLiteral("註文"));
         QCOMPARE(Summary(pane), summary);
-        QCOMPARE(pane.form->m_nTarget, indexType);
+        QCOMPARE(pane.form->Target(), indexType);
         QVERIFY(m_messages.isEmpty());
     }
 

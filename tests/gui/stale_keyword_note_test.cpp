@@ -61,8 +61,8 @@ private slots:
     void enterUnderAChangedKeywordSaysTheResultsAreOld()
     {
         Search(2, QStringLiteral("明月"));  // 詩: 101 pages, two list pages
-        QCOMPARE(Form().m_nResultPages, 2);
-        const std::vector<vesk::SearchNodeTag> shown = Form().m_vecResults;
+        QCOMPARE(Form().ListPageCount(), 2);
+        const std::vector<vesk::SearchNodeTag> shown = Form().Results();
 
         // The same text: Enter turns the page, nothing to say.
         PressEnterInTheBox(QStringLiteral("明月"));
@@ -71,8 +71,8 @@ private slots:
         // Another keyword typed: the page turns as specified, the results
         // stay, and the status bar says whose they are.
         PressEnterInTheBox(QStringLiteral("清風"));
-        QCOMPARE(Form().m_vecResults.size(), shown.size());
-        QCOMPARE(Form().m_strKeyword, std::u16string(u"明月"));
+        QCOMPARE(Form().Results().size(), shown.size());
+        QCOMPARE(Form().MarkedKeyword(), std::u16string(u"明月"));
         QCOMPARE(m_frame->statusBar()->currentMessage(), vesk::CStaleKeywordNote::NoteText(QStringLiteral("明月")));
         QVERIFY(m_frame->statusBar()->currentMessage().contains(QStringLiteral("検索")));
     }
@@ -80,9 +80,9 @@ private slots:
     void enterWithOneListPageSearchesAndSaysNothing()
     {
         Search(4, QStringLiteral("明月"));  // 卷二: one page
-        QCOMPARE(Form().m_nResultPages, 1);
+        QCOMPARE(Form().ListPageCount(), 1);
         PressEnterInTheBox(QStringLiteral("照"));
-        QCOMPARE(Form().m_strKeyword, std::u16string(u"照"));
+        QCOMPARE(Form().MarkedKeyword(), std::u16string(u"照"));
         QVERIFY(!m_frame->statusBar()->currentMessage().contains(QStringLiteral("前のキーワード")));
     }
 

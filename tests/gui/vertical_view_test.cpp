@@ -194,7 +194,7 @@ private slots:
         m_frame->RunCommand(cmd::VerticalView);
         Search(QStringLiteral("明月"));
         vesk::CVerticalView* view = m_frame->VerticalView();
-        const QString hitFile = m_frame->LeftForm()->m_strHitFile;
+        const QString hitFile = m_frame->LeftForm()->HitFile();
         QCOMPARE(view->GetLocationURL(), hitFile + QStringLiteral("#0000"));
         const vesk::vertical::PageText& page = view->Page();
         QCOMPARE(std::count_if(page.styles.begin(), page.styles.end(), [](auto s) { return s.hit; }), 6);
@@ -216,7 +216,7 @@ private slots:
         // A concordance row asks the pane for its occurrence: the first page, anchor 2.
         view->horizontalScrollBar()->setValue(0);
         QVERIFY(m_frame->LeftForm()->ShowHitPage(0, 2));
-        QCOMPARE(view->GetLocationURL(), m_frame->LeftForm()->m_strHitFile + QStringLiteral("#0002"));
+        QCOMPARE(view->GetLocationURL(), m_frame->LeftForm()->HitFile() + QStringLiteral("#0002"));
         const std::int32_t last = view->PageLayout().CellAtOrAfter(view->Page().anchors[2].position);
         QVERIFY(QRectF(visible).contains(view->CellBox(static_cast<std::size_t>(last))));
         // Back to the horizontal view, which has followed all along.
@@ -352,7 +352,7 @@ private:
     {
         vesk::CContentsTree* tree = m_frame->LeftForm()->ContentsTree();
         tree->setCurrentItem(tree->ItemOfRecord(record));
-        QCOMPARE(m_frame->LeftForm()->m_nCurRecord, record);
+        QCOMPARE(m_frame->LeftForm()->ReadingRecord(), record);
     }
 
     void Search(const QString& keyword)

@@ -89,85 +89,116 @@ struct Layers {
 };
 
 // Writes a layer's two index files from its streams' summaries and bytes.
+// Parts of a step of the index files, for progress: a layer's posting
+// file, the longest step, is told in this many parts as its keys go by.
+constexpr int kStepParts = 16;
+
+// Writes one layer's posting files; partsDone (0 .. kStepParts - 1) is
+// called as its keys, written in ascending order, pass each part.
 bool WriteLayer(PostingRuns& runs, std::uint32_t layer, const PostingStreams& streams,
-                BlockLayout layout, OutputFile& directory, OutputFile& data, std::string& error)
+                BlockLayout layout, OutputFile& directory, OutputFile& data, std::string& error,
+                const std::function<void(int partsDone)>& partsDone)
 {
     PostingFileWriter writer(streams.streams(), layout, directory, data);
+    const std::size_t keys = std::max<std::size_t>(1, streams.streams().size());
+    int told = 0;
     return writer.Start(error) &&
            runs.ReadLayer(
                layer,
                [&](std::uint32_t key, std::span<const std::uint8_t> bytes) {
+                   const int parts = static_cast<int>(std::min<std::size_t>(
+                       kStepParts - 1, static_cast<std::size_t>(key) * kStepParts / keys));
+                   if (partsDone && parts > told)
+                       partsDone(told = parts);
                    return writer.Write(key, bytes, error);
                },
                error) &&
            writer.Finish(error);
 }
 
-// Writes the index files and the pair files of the three layers, the whole
-// text's on a thread of its own. The first error in layer order is reported.
-// Each pair file records the generation id it switches in with.
 // The steps of writing the index files, for progress: the whole text's
 // four (on a thread of its own) and the main text's and annotations' six.
 constexpr int kIndexSteps = 10;
 
-// Writes the index files; stepsDone (0 .. kIndexSteps) is told on the
-// calling thread as the steps of both threads finish, also while it waits
-// for the whole text's thread, so that progress goes on through the phase.
+// Writes the index files and the pair files of the three layers: the whole
+// text's on one thread, the main text's and the annotations' on another,
+// while the calling thread tells partsDone (0 .. kIndexSteps x kStepParts)
+// as their steps go on, so that progress goes on through the phase. The
+// first error in layer order is reported. Each pair file records the
+// generation id it switches in with.
 bool WriteIndexFiles(Layers& layers, BlockLayout layout, const std::string& generationId,
                      std::span<OutputFile> files, std::string& error,
-                     const std::function<void(int stepsDone)>& stepsDone)
+                     const std::function<void(int partsDone)>& partsDone)
 {
     const auto pairRuns = [](const PairPlaces& pairs, std::uint32_t layer) {
         const std::span<const PairRun> runs = pairs.runs(layer);
         return std::vector<PairRun>(runs.begin(), runs.end());
     };
+    // A thread's steps, in parts: those a layer told as it went, then the
+    // rest of the step when it ends.
+    struct StepParts {
+        std::atomic<int>& done;
+        int counted = 0;
+        void To(int parts)
+        {
+            done += parts - counted;
+            counted = parts;
+        }
+        bool Step(bool ok)
+        {
+            To(kStepParts);
+            counted = 0;
+            return ok;
+        }
+    };
     std::atomic<int> done{0};
-    std::atomic<bool> wholeDone{false};
-    int told = -1;
-    const auto tell = [&] {
-        if (stepsDone && done.load() != told)
-            stepsDone(told = done.load());
-    };
-    const auto step = [&](bool ok) {
-        ++done;
-        return ok;
-    };
-    const auto ownStep = [&](bool ok) {
-        ++done;
-        tell();
-        return ok;
-    };
+    std::atomic<int> running{2};
+    StepParts wholeParts{done}, otherParts{done};
+    const auto wholeLayer = [&](int parts) { wholeParts.To(parts); };
+    const auto otherLayer = [&](int parts) { otherParts.To(parts); };
+
     std::string wholeError;
-    bool wholeOk = false;
+    bool wholeOk = false, othersOk = false;
     std::jthread whole([&] { // joined also if this thread throws
         try {
-            wholeOk = step(layers.wholePairs.Finish(wholeError)) &&
-                      step(layers.wholeRuns.FinishAppending(wholeError)) &&
-                      step(WriteLayer(layers.wholeRuns, 0, layers.whole, layout,
-                                      files[kWholeDirectory], files[kWholeData], wholeError)) &&
-                      step(WritePairFile(generationId, pairRuns(layers.wholePairs, 0), layers.spill,
-                                         layers.pairBudget, files[kWholePairs], wholeError));
+            wholeOk = wholeParts.Step(layers.wholePairs.Finish(wholeError)) &&
+                      wholeParts.Step(layers.wholeRuns.FinishAppending(wholeError)) &&
+                      wholeParts.Step(WriteLayer(layers.wholeRuns, 0, layers.whole, layout, files[kWholeDirectory],
+                                                 files[kWholeData], wholeError, wholeLayer)) &&
+                      wholeParts.Step(WritePairFile(generationId, pairRuns(layers.wholePairs, 0), layers.spill,
+                                                    layers.pairBudget, files[kWholePairs], wholeError));
         } catch (const std::bad_alloc&) {
             wholeError = "out of memory";
         }
-        wholeDone = true;
+        --running;
     });
-    const bool othersOk = ownStep(layers.otherPairs.Finish(error)) &&
-                          ownStep(layers.otherRuns.FinishAppending(error)) &&
-                          ownStep(WriteLayer(layers.otherRuns, 0, layers.main, layout,
-                                             files[kMainDirectory], files[kMainData], error)) &&
-                          ownStep(WriteLayer(layers.otherRuns, 1, layers.notes, layout,
-                                             files[kNotesDirectory], files[kNotesData], error)) &&
-                          ownStep(WritePairFile(generationId, pairRuns(layers.otherPairs, 0), layers.spill,
-                                                layers.pairBudget, files[kMainPairs], error)) &&
-                          ownStep(WritePairFile(generationId, pairRuns(layers.otherPairs, 1), layers.spill,
-                                                layers.pairBudget, files[kNotesPairs], error));
-    while (stepsDone && !wholeDone) {
-        tell();
+    std::jthread others([&] {
+        try {
+            othersOk = otherParts.Step(layers.otherPairs.Finish(error)) &&
+                       otherParts.Step(layers.otherRuns.FinishAppending(error)) &&
+                       otherParts.Step(WriteLayer(layers.otherRuns, 0, layers.main, layout, files[kMainDirectory],
+                                                  files[kMainData], error, otherLayer)) &&
+                       otherParts.Step(WriteLayer(layers.otherRuns, 1, layers.notes, layout, files[kNotesDirectory],
+                                                  files[kNotesData], error, otherLayer)) &&
+                       otherParts.Step(WritePairFile(generationId, pairRuns(layers.otherPairs, 0), layers.spill,
+                                                     layers.pairBudget, files[kMainPairs], error)) &&
+                       otherParts.Step(WritePairFile(generationId, pairRuns(layers.otherPairs, 1), layers.spill,
+                                                     layers.pairBudget, files[kNotesPairs], error));
+        } catch (const std::bad_alloc&) {
+            error = "out of memory";
+        }
+        --running;
+    });
+    int told = -1;
+    while (partsDone && running > 0) {
+        if (partsDone && done != told)
+            partsDone(told = done);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     whole.join();
-    tell();
+    others.join();
+    if (partsDone && done != told)
+        partsDone(done);
     if (!wholeOk)
         error = wholeError;
     return wholeOk && othersOk;
@@ -325,7 +356,7 @@ bool WriteDataFolder(const SourceCorpus& corpus, const std::filesystem::path& ou
         progress("index", 0.0);
     std::function<void(int)> indexSteps;
     if (progress) // the page-count files and the switch take the last tenth
-        indexSteps = [&](int stepsDone) { progress("index", 0.9 * stepsDone / kIndexSteps); };
+        indexSteps = [&](int partsDone) { progress("index", 0.9 * partsDone / (kIndexSteps * kStepParts)); };
     if (!WriteIndexFiles(*layers, layout, change.Id(), files, error, indexSteps))
         return false;
     report.spilledRuns = layers->wholeRuns.spilledRuns() + layers->otherRuns.spilledRuns();

@@ -23,6 +23,7 @@
 #include "engine/report.h"
 #include "textstore/code_converter.h"
 #include "textstore/hit_page.h"
+#include "textstore/keyword_lexicon.h"
 #include "textstore/page_parser.h"
 #include "textstore/utf8_decode.h"
 
@@ -61,7 +62,7 @@ std::string Utf8(std::u16string_view s)
 
 bool IsIdeograph(char32_t c)
 {
-    return CodePointToSlot(c) >= 0 && c != 0x3000;
+    return CodePointToSlot(c) >= 0 && !IsTermSeparator(c);
 }
 
 void AppendCodePoint(char32_t c, std::u16string& out)
@@ -268,9 +269,9 @@ int main(int argc, char** argv)
         bench.Render("wildcards", id, Keyword(wild));
 
         std::u16string terms = Keyword({own.begin(), own.begin() + 4});
-        terms += u'\u3000';
+        terms += kIdeographicSpace;
         terms += Keyword({own.begin() + 4, own.begin() + 8});
-        terms += u'\u3000';
+        terms += kIdeographicSpace;
         terms += Keyword({own.begin() + 8, own.end()});
         bench.Render("terms", id, terms);
 
@@ -284,7 +285,7 @@ int main(int argc, char** argv)
         std::u16string singles;
         for (std::size_t i = 0; i < common.size() && i < kKeywordLength; ++i) {
             if (i)
-                singles += u'\u3000';
+                singles += kIdeographicSpace;
             AppendCodePoint(common[i].second, singles);
         }
         bench.Render("singles", id, singles);

@@ -151,8 +151,13 @@ void CLeftForm::SearchInScope(int record)
     if (m_nScopeRecord != record)
         OnSelChangedContents(); // the item was chosen already: no selection change came
 
+    // The same keyword as the shown results: its terms to find, and its
+    // excluded terms written back with their "-".
     QString keyword = QString::fromStdU16String(m_strKeyword);
     keyword.replace(QChar(kIdeographicSpace), QChar(kTermSeparator));
+    const QString excluded = QString::fromStdU16String(m_strExcluded);
+    for (const QString& term : excluded.split(QChar(kTermSeparator), Qt::SkipEmptyParts))
+        keyword += QChar(kTermSeparator) + QStringLiteral("-") + term;
     m_htmlKeyword->setText(keyword);
     OnSearch();
 }

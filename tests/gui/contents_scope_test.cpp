@@ -174,6 +174,24 @@ private slots:
         QCOMPARE(Summary(pane), QStringLiteral("全部で 40 頁で、40 箇所でした。"));
     }
 
+    void searchInScopeKeepsTheExcludedTerms()
+    {
+        PaneUnderTest pane(m_data.path().toStdString());
+        pane.Select(9);
+        pane.form->KeywordBox()->setText(QStringLiteral("明月 -清風"));
+        pane.form->OnSearch();
+        const QString direct = Summary(pane);
+        QVERIFY(pane.form->ExcludedTerms() == u"清風");
+
+        pane.Select(1);
+        pane.form->KeywordBox()->setText(QStringLiteral("明月 -清風"));
+        pane.form->OnSearch();
+        pane.form->SearchInScope(9);
+        QCOMPARE(ScopeLabel(pane), QStringLiteral("史\\記\\卷三"));
+        QVERIFY(pane.form->ExcludedTerms() == u"清風");
+        QCOMPARE(Summary(pane), direct);
+    }
+
     void choosingAVolumeShowsItsFirstPage()
     {
         PaneUnderTest pane(m_data.path().toStdString());

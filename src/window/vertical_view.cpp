@@ -3,6 +3,7 @@
 #include "ui/app_strings.h"
 #include "window/clipboard_limit.h"
 #include "window/command_ids.h"
+#include "window/view_context_menu.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -66,24 +67,11 @@ CVerticalView::~CVerticalView() = default;
 
 void CVerticalView::CreateContextMenu()
 {
-    m_pContextMenu = new QMenu(this);
-    QAction* copy = m_pContextMenu->addAction(QStringLiteral("コピー(300字以内に制限しています。)"));
-    copy->setData(cmd::ContextCopy);
-    QAction* selectAll = m_pContextMenu->addAction(QStringLiteral("すべて選択。"));
-    selectAll->setData(cmd::ContextSelectAll);
-    QAction* cited = m_pContextMenu->addAction(QStringLiteral("出典付きでコピー"));
-    cited->setData(cmd::ContextCopyCited);
-    connect(copy, &QAction::triggered, this, [this] {
-        if (IsShowingPage())
-            CopyLimited();
-    });
-    connect(selectAll, &QAction::triggered, this, [this] {
-        if (IsShowingPage())
-            SelectAllText();
-    });
-    connect(cited, &QAction::triggered, this, [this] {
-        if (IsShowingPage())
-            CopyWithCitation();
+    m_pContextMenu = MakeViewContextMenu(this, {
+        [this] { return IsShowingPage(); },
+        [this] { CopyLimited(); },
+        [this] { SelectAllText(); },
+        [this] { CopyWithCitation(); },
     });
 }
 

@@ -6,6 +6,7 @@
 #include "window/command_ids.h"
 #include "window/page_printing.h"
 #include "window/surrogate_pairs.h"
+#include "window/view_context_menu.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -77,26 +78,11 @@ CVeskView::~CVeskView() = default;
 
 void CVeskView::CreateContextMenu()
 {
-    m_pContextMenu = new QMenu(this);
-    QAction* copy = m_pContextMenu->addAction(QStringLiteral("コピー(300字以内に制限しています。)"));
-    copy->setData(cmd::ContextCopy);
-    QAction* selectAll = m_pContextMenu->addAction(QStringLiteral("すべて選択。"));
-    selectAll->setData(cmd::ContextSelectAll);
-    // Both items are drawn enabled; each checks once more that a page is
-    // shown before it acts.
-    connect(copy, &QAction::triggered, this, [this] {
-        if (IsShowingPage())
-            CopyLimited();
-    });
-    connect(selectAll, &QAction::triggered, this, [this] {
-        if (IsShowingPage())
-            SelectAllText();
-    });
-    QAction* cited = m_pContextMenu->addAction(QStringLiteral("出典付きでコピー"));
-    cited->setData(cmd::ContextCopyCited);
-    connect(cited, &QAction::triggered, this, [this] {
-        if (IsShowingPage())
-            CopyWithCitation();
+    m_pContextMenu = MakeViewContextMenu(this, {
+        [this] { return IsShowingPage(); },
+        [this] { CopyLimited(); },
+        [this] { SelectAllText(); },
+        [this] { CopyWithCitation(); },
     });
 }
 

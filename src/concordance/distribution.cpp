@@ -1,5 +1,6 @@
 #include "concordance/distribution.h"
 
+#include "concordance/node_path.h"
 #include "textstore/code_converter.h"
 
 #include <algorithm>
@@ -89,16 +90,7 @@ std::vector<DistributionRow> Distribute(const ContentsNodeTag& top, const Distri
 
 std::string NodePath(const ContentsNodeTag& node)
 {
-    std::vector<const ContentsNodeTag*> chain;
-    for (const ContentsNodeTag* at = &node; at && at->level >= 1; at = at->parent)
-        chain.push_back(at);
-    std::string path;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (!path.empty())
-            path += '/';
-        Utf16ToUtf8((*it)->name, path, true);
-    }
-    return path;
+    return JoinedNodePath(node);
 }
 
 } // namespace vesk

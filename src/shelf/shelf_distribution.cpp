@@ -1,5 +1,6 @@
 #include "shelf/shelf_distribution.h"
 
+#include "concordance/node_path.h"
 #include "textstore/code_converter.h"
 
 namespace vesk {
@@ -49,16 +50,7 @@ std::vector<ShelfDistributionRow> DistributeShelf(const ShelfNode& top,
 
 std::string ShelfNodePath(const ShelfNode& node)
 {
-    std::vector<const ShelfNode*> chain;
-    for (const ShelfNode* at = &node; at && at->level >= 1; at = at->parent)
-        chain.push_back(at);
-    std::string path;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (!path.empty())
-            path += '/';
-        Utf16ToUtf8((*it)->name, path, true);
-    }
-    return path;
+    return JoinedNodePath(node);
 }
 
 } // namespace vesk

@@ -1,6 +1,8 @@
 #include "pane/left_form.h"
 
 #include "pane/contents_tree.h"
+#include "pane/shelf_reading.h"
+#include "shelf/shelf.h"
 #include "pane/keyword_box.h"
 #include "pane/sort_list_ctrl.h"
 #include "pane/tool_tip_resource_button.h"
@@ -49,7 +51,9 @@ CLeftForm::CLeftForm(const std::filesystem::path& dataFolder, QWidget* parent,
     m_strHitFile1 = QString::fromStdString(m_pageFolder.FilePath(kHitFileName1.toStdString()).string());
     m_strHitFile2 = QString::fromStdString(m_pageFolder.FilePath(kHitFileName2.toStdString()).string());
     // A failure is reported by the index itself; the pane is built all the same.
-    m_index.Open(dataFolder, "Index", kIndexWhole);
+    // A shelf is opened with the contents (OnInitialUpdate).
+    if (!IsShelfFolder(dataFolder))
+        m_index.Open(dataFolder, "Index", kIndexWhole);
     CreateControls();
 }
 
@@ -180,7 +184,10 @@ void CLeftForm::OnInitialUpdate()
         UpdateFocusProxy();
         RunLayout();
     });
-    LoadContents();
+    if (IsShelfFolder(m_dataFolder))
+        OpenShelf(m_dataFolder);
+    else
+        LoadContents();
     ShowInitialScope();
     ConnectCommands();
     WatchKeys();

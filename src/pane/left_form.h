@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ namespace vesk {
 
 class CContentsTree;
 class CKeywordBox;
+class ShelfReading;
 class CSortListCtrl;
 class CToolTipResourceButton;
 
@@ -105,6 +107,12 @@ public:
     // "データを開けませんでした。") leaves everything as it was: false then.
     bool OpenDataFolder(const std::filesystem::path& folder);
     const std::filesystem::path& DataFolder() const { return m_dataFolder; }
+    // A shelf (several data folders read as one) in place of a data folder
+    // (left_form_shelf.cpp): its merged contents in the tree, its members
+    // searched as one. A shelf that cannot be read as one is reported
+    // (naming the member's folder) and leaves everything as it was: false.
+    bool OpenShelf(const std::filesystem::path& folder);
+    bool IsShelf() const;
 
     // The search command and the target radios (left_form_search.cpp).
     void OnSearch();
@@ -209,6 +217,10 @@ private:
     void ConnectCommands();
     void WatchKeys();
     void ClearFolderState();
+    void LoadShelfContents();
+    void ShowInitialShelfScope();
+    void OnShelfSelChanged();
+    bool ShowShelfPage(int useFirstPage, int page);
 
     // Options (bound to the radios and the check box).
     int m_nAndOr = 0;
@@ -241,6 +253,8 @@ private:
     QString m_strHitFile1;
     QString m_strHitFile2;
     CIndex m_index;
+    // Set while a shelf is open: it answers for m_index and m_contents.
+    std::unique_ptr<ShelfReading> m_shelf;
 
     std::filesystem::path m_dataFolder;
     PrivateTempFolder m_pageFolder;

@@ -4,6 +4,7 @@
 #include "pane/contents_tree.h"
 #include "pane/left_form.h"
 #include "pane/page_file.h"
+#include "pane/shelf_reading.h"
 #include "results/results.h"
 
 #include <QCheckBox>
@@ -20,6 +21,10 @@ namespace vesk {
 
 void CLeftForm::LoadContents()
 {
+    if (m_shelf) {
+        LoadShelfContents();
+        return;
+    }
     // The listing goes into the working directory; when that is unknown the
     // contents load without it.
     std::error_code error;
@@ -40,6 +45,10 @@ void CLeftForm::LoadContents()
 
 void CLeftForm::ShowInitialScope()
 {
+    if (m_shelf) {
+        ShowInitialShelfScope();
+        return;
+    }
     // Before the first choice a search runs over the first record: the label
     // names it, as choosing it would.
     if (const QTreeWidgetItem* first = m_treeContents->ItemOfRecord(m_nScopeRecord))
@@ -49,6 +58,10 @@ void CLeftForm::ShowInitialScope()
 
 void CLeftForm::OnSelChangedContents()
 {
+    if (m_shelf) {
+        OnShelfSelChanged();
+        return;
+    }
     QTreeWidgetItem* selected = m_treeContents->SelectedItem();
     if (!selected)
         return;
@@ -86,6 +99,8 @@ void CLeftForm::SetWholeCorpusScope(bool whole)
 
 bool CLeftForm::ShowDocumentPage(int record, int useFirstPage, int page)
 {
+    if (m_shelf)
+        return ShowShelfPage(useFirstPage, page);
     if (record < 1 || record >= m_contents.m_nRecordCount)
         return false;
     const ContentsRecordTag& volume = m_contents.Record(static_cast<std::size_t>(record));
@@ -115,8 +130,10 @@ bool CLeftForm::ShowDocumentPage(int record, int useFirstPage, int page)
 
 void CLeftForm::UpdatePageIndicator()
 {
-    if (m_pageIndicator)
-        m_pageIndicator->setText(QStringLiteral("%1/%2").arg(m_index.GetHeaderValue()).arg(m_nCurPage));
+    if (!m_pageIndicator)
+        return;
+    const CIndex* pages = m_shelf ? m_shelf->MemberIndex(m_shelf->ShownMember()) : &m_index;
+    m_pageIndicator->setText(QStringLiteral("%1/%2").arg(pages ? pages->GetHeaderValue() : 0).arg(m_nCurPage));
 }
 
 } // namespace vesk

@@ -4,6 +4,8 @@
 // scope is then the new first record, as at start.
 #include "pane/contents_tree.h"
 #include "pane/left_form.h"
+#include "pane/shelf_reading.h"
+#include "shelf/shelf.h"
 #include "pane/sort_list_ctrl.h"
 #include "ui/app_strings.h"
 
@@ -25,6 +27,8 @@ constexpr int kIndexTypeOfTarget[] = {kIndexWhole, kIndexMain, kIndexAnnotations
 
 bool CLeftForm::OpenDataFolder(const std::filesystem::path& folder)
 {
+    if (IsShelfFolder(folder))
+        return OpenShelf(folder);
     const int type = kIndexTypeOfTarget[m_nIndexType >= 0 && m_nIndexType <= 2 ? m_nIndexType : 0];
     {
         // Tried on its own first: a failure reports itself and changes nothing here.
@@ -33,6 +37,7 @@ bool CLeftForm::OpenDataFolder(const std::filesystem::path& folder)
             return false;
     }
     m_index.Close();
+    m_shelf.reset();
     m_dataFolder = folder;
     m_index.Open(m_dataFolder, "Index", type);
     ClearFolderState();

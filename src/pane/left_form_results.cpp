@@ -8,6 +8,7 @@
 #include "results/results.h"
 #include "textstore/keyword_lexicon.h"
 #include "pane/page_file.h"
+#include "pane/shelf_reading.h"
 #include "pane/sort_list_ctrl.h"
 #include "pane/tool_tip_resource_button.h"
 
@@ -24,6 +25,7 @@ namespace vesk {
 namespace {
 
 constexpr int kPageIdRole = Qt::UserRole;
+constexpr int kShelfMemberRole = Qt::UserRole + 1; // a shelf's rows: the record's member
 
 // The usual leading-decimal-digits rule: "12a" is 12, "" and "x" are 0.
 long long LeadingNumber(const QString& text)
@@ -56,6 +58,8 @@ void CLeftForm::ShowResultListPage()
                                                     QString::fromStdU16String(result.strVolume),
                                                     QString::number(result.nPageNo)});
         row->setData(0, kPageIdRole, result.nPageID);
+        if (m_shelf)
+            row->setData(0, kShelfMemberRole, static_cast<qulonglong>(m_shelf->RecordMember(i)));
         m_listResults->addTopLevelItem(row);
     }
 }
@@ -115,6 +119,8 @@ void CLeftForm::ShowSelectedHit()
     const QList<QTreeWidgetItem*> selected = m_listResults->selectedItems();
     if (selected.isEmpty())
         return;
+    if (m_shelf)
+        m_shelf->SetShownMember(static_cast<std::size_t>(selected.first()->data(0, kShelfMemberRole).toULongLong()));
     ShowHitPage(selected.first()->data(0, kPageIdRole).toUInt(), 0);
 }
 
@@ -124,7 +130,11 @@ bool CLeftForm::ShowHitPage(std::uint32_t pageId, int anchor)
     // A failure to render or write leaves the view on the page it showed.
     try {
         std::string page;
-        const std::int32_t anchors = m_index.RenderHitPage(pageId, page, m_strKeyword, m_nIndexType, m_bVariant);
+        // A shelf's hit page comes from the member of the row chosen.
+        CIndex* index = m_shelf ? m_shelf->MemberIndex(m_shelf->ShownMember()) : &m_index;
+        if (!index)
+            return false;
+        const std::int32_t anchors = index->RenderHitPage(pageId, page, m_strKeyword, m_nIndexType, m_bVariant);
         if (!WritePageFile(target, page))
             return false;
         m_nHitCount = anchors;

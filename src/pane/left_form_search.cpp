@@ -4,6 +4,7 @@
 #include "engine/keyword_diagnosis.h"
 #include "pane/keyword_box.h"
 #include "pane/keyword_refusal_text.h"
+#include "pane/shelf_reading.h"
 #include "results/results.h"
 #include "pane/sort_list_ctrl.h"
 #include "query/search_pipeline.h"
@@ -114,7 +115,13 @@ void CLeftForm::OnSearch()
         SearchOutcome outcome;
         {
             const BusyCursor busy;
-            outcome = Search(m_index, &m_contents, request);
+            if (m_shelf) {
+                static constexpr int kLayerOfTarget[] = {kIndexWhole, kIndexMain, kIndexAnnotations};
+                request.layer = kLayerOfTarget[m_nIndexType >= 0 && m_nIndexType <= 2 ? m_nIndexType : 0];
+                outcome = m_shelf->Search(request, WholeCorpusScope() ? nullptr : m_shelf->Scope());
+            } else {
+                outcome = Search(m_index, &m_contents, request);
+            }
         }
         const bool accepted = !outcome.refusal;
         m_strExcluded.clear();
@@ -155,6 +162,11 @@ void CLeftForm::OnTarget(int target)
     static constexpr int kIndexTypeOfTarget[] = {kIndexWhole, kIndexMain, kIndexAnnotations};
     if (target < 0 || target > 2)
         return;
+    if (m_shelf) {
+        // Each member's layer opens with its search.
+        m_nIndexType = target;
+        return;
+    }
     m_index.Close();
     // A failure is reported by the index itself ("データを開けませんでした。").
     m_index.Open(m_dataFolder, "Index", kIndexTypeOfTarget[target]);

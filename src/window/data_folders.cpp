@@ -1,5 +1,6 @@
 #include "window/data_folders.h"
 
+#include "shelf/shelf.h"
 #include "textstore/data_folder_lookup.h"
 
 #include <QDir>
@@ -13,7 +14,10 @@ const QString kRecentKey = QStringLiteral("DataFolders/Recent");
 
 bool IsDataFolderPath(const QString& folder)
 {
-    return !folder.isEmpty() && IsDataFolder(std::filesystem::path(folder.toStdString()));
+    if (folder.isEmpty())
+        return false;
+    const std::filesystem::path path = folder.toStdString();
+    return IsDataFolder(path) || IsShelfFolder(path);
 }
 
 } // namespace

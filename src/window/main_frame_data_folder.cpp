@@ -1,6 +1,7 @@
 // The main window's data-folder commands: "データフォルダを開く…", the recent
 // folders, "テキストを取り込む…", and the open folder named in the status bar.
 #include "pane/left_form.h"
+#include "shelf/shelf.h"
 #include "textstore/data_folder_lookup.h"
 #include "window/command_ids.h"
 #include "window/data_folders.h"
@@ -52,7 +53,7 @@ void CMainFrame::UpdateRecentMenu()
 bool CMainFrame::OpenDataFolder(const QString& folder)
 {
     const std::filesystem::path path = folder.toStdString();
-    if (folder.isEmpty() || !IsDataFolder(path)) {
+    if (folder.isEmpty() || (!IsDataFolder(path) && !IsShelfFolder(path))) {
         ShowMessageBox(this, kNotADataFolder);
         return false;
     }

@@ -1,0 +1,211 @@
+// A shelf read in the reader window: three data folders built here, the
+// category 史 split over the first two. The merged tree, a search whose
+// rows come from every member (one summary), a split category as scope, the
+// pages of a later member, and moving between a shelf and a data folder.
+#include "pane/contents_tree.h"
+#include "pane/keyword_box.h"
+#include "pane/left_form.h"
+#include "pane/sort_list_ctrl.h"
+#include "results/results.h"
+#include "shelf/shelf_edit.h"
+#include "support/data_folder.h"
+#include "ui/message_box.h"
+#include "window/main_frame.h"
+#include "window/vesk_view.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QtTest>
+
+#include <filesystem>
+#include <memory>
+
+#include "gui_test_main.h"
+
+namespace fs = std::filesystem;
+
+class ShelfReaderTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        using vesk::test::CorpusBuilder;
+        m_dir = std::make_unique<vesk::test::TempDir>();
+        vesk::InstallCoreReportHandler(); // a refused shelf is told in a message box
+        QVERIFY(vesk::test::MakeMarkedDataFolder(CorpusBuilder()
+                                                     .Category("經").Work("論語")
+                                                     .Volume("學而", {"學而時習之", "有朋自遠方來"})
+                                                     .Category("史").Work("漢書")
+                                                     .Volume("高帝紀", {"高祖沛豐邑中陽里人也", "學"})
+                                                     .Take(),
+                                                 Shelf() / "one"));
+        QVERIFY(vesk::test::MakeMarkedDataFolder(CorpusBuilder()
+                                                     .Category("史").Work("後漢書")
+                                                     .Volume("光武帝紀", {"世祖光武皇帝", "學而不思則罔"})
+                                                     .Take(),
+                                                 Shelf() / "two"));
+        QVERIFY(vesk::test::MakeMarkedDataFolder(CorpusBuilder()
+                                                     .Category("子").Work("孟子")
+                                                     .Volume("梁惠王", {"孟子見梁惠王", "學問之道無他"})
+                                                     .Take(),
+                                                 Shelf() / "three"));
+        std::string problem;
+        QVERIFY2(vesk::MakeShelf(Shelf(), {"one", "two", "three"}, problem), problem.c_str());
+        QVERIFY(vesk::test::MakeDataFolder(
+            CorpusBuilder().Category("集").Work("楚辭").Volume("離騷", {"帝高陽之苗裔兮"}).Take(),
+            m_dir->path() / "single"));
+    }
+
+    void init()
+    {
+        m_messages.clear();
+        vesk::SetMessageBoxInterceptor([this](const QString& text) { m_messages << text; });
+        QSettings().clear();
+        vesk::CMainFrame::Paths paths;
+        paths.dataFolder = Shelf();
+        paths.tempBase = m_dir->path();
+        m_frame = std::make_unique<vesk::CMainFrame>(paths);
+        m_frame->show();
+    }
+
+    void cleanup()
+    {
+        m_frame.reset();
+        vesk::SetMessageBoxInterceptor({});
+    }
+
+    void showsOneTreeWithTheSplitCategoryAsOneNode()
+    {
+        QVERIFY(m_frame->LeftForm()->IsShelf());
+        QCOMPARE(ChildNames(nullptr), (QStringList{QStringLiteral("經"), QStringLiteral("史"), QStringLiteral("子")}));
+        QTreeWidgetItem* history = Tree()->topLevelItem(1);
+        QCOMPARE(ChildNames(history), (QStringList{QStringLiteral("漢書"), QStringLiteral("後漢書")}));
+        QCOMPARE(Label(QStringLiteral("scopeLabel"))->text(), QStringLiteral("經"));
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void searchesEveryMemberAsOneList()
+    {
+        vesk::CLeftForm* pane = m_frame->LeftForm();
+        pane->SetWholeCorpusScope(true);
+        // 學 is on one page of each volume: four pages over three members.
+        QCOMPARE(Search(QStringLiteral("學")), QStringList({QStringLiteral("學而"), QStringLiteral("高帝紀"),
+                                                            QStringLiteral("光武帝紀"), QStringLiteral("梁惠王")}));
+        QVERIFY(Summary().contains(QString::fromStdString(vesk::FormatSummary(4, 4))));
+
+        // The row of the second member shows that member's page, marked.
+        QTreeWidgetItem* row = pane->ResultList()->topLevelItem(2);
+        pane->ResultList()->setCurrentItem(row);
+        pane->ShowSelectedHit();
+        QVERIFY(m_frame->TextView()->toPlainText().contains(QStringLiteral("學而不思則罔")));
+        QCOMPARE(pane->HitCount(), 1);
+
+        // A keyword found nowhere, and one found in the last member only.
+        QCOMPARE(Search(QStringLiteral("天子")).size(), 0);
+        QCOMPARE(Search(QStringLiteral("孟子")), QStringList{QStringLiteral("梁惠王")});
+        pane->ResultList()->setCurrentItem(pane->ResultList()->topLevelItem(0));
+        pane->ShowSelectedHit();
+        QVERIFY(m_frame->TextView()->toPlainText().contains(QStringLiteral("孟子見梁惠王")));
+    }
+
+    void searchesASplitCategoryInBothMembers()
+    {
+        Tree()->setCurrentItem(Tree()->topLevelItem(1));
+        QCOMPARE(Label(QStringLiteral("scopeLabel"))->text(), QStringLiteral("史"));
+        QCOMPARE(Search(QStringLiteral("學")), QStringList({QStringLiteral("高帝紀"), QStringLiteral("光武帝紀")}));
+        // A work of the second member alone.
+        Tree()->setCurrentItem(Tree()->topLevelItem(1)->child(1));
+        QCOMPARE(Search(QStringLiteral("學")), QStringList{QStringLiteral("光武帝紀")});
+    }
+
+    void showsTheVolumePagesOfAnyMember()
+    {
+        QTreeWidgetItem* volume = Tree()->topLevelItem(1)->child(1)->child(0);
+        QCOMPARE(volume->text(0), QStringLiteral("光武帝紀"));
+        Tree()->setCurrentItem(volume);
+        QVERIFY(m_frame->TextView()->toPlainText().contains(QStringLiteral("世祖光武皇帝")));
+        Tree()->setCurrentItem(Tree()->topLevelItem(2)->child(0)->child(0));
+        QVERIFY(m_frame->TextView()->toPlainText().contains(QStringLiteral("孟子見梁惠王")));
+    }
+
+    void movesBetweenAShelfAndADataFolder()
+    {
+        const QString shelf = QString::fromStdString(Shelf().string());
+        const QString single = QString::fromStdString((m_dir->path() / "single").string());
+        QVERIFY(m_frame->OpenDataFolder(single));
+        QVERIFY(!m_frame->LeftForm()->IsShelf());
+        QCOMPARE(ChildNames(nullptr), QStringList{QStringLiteral("集")});
+        QCOMPARE(Search(QStringLiteral("學")).size(), 0);
+        QCOMPARE(Search(QStringLiteral("高陽")), QStringList{QStringLiteral("離騷")});
+
+        QVERIFY(m_frame->OpenDataFolder(shelf));
+        QVERIFY(m_frame->LeftForm()->IsShelf());
+        QCOMPARE(ChildNames(nullptr).size(), 3);
+        QCOMPARE(Search(QStringLiteral("高陽")).size(), 0);
+        QVERIFY(m_messages.isEmpty());
+    }
+
+    void refusesAShelfWithAMemberGoneNamingIt()
+    {
+        const fs::path broken = m_dir->path() / "broken";
+        fs::create_directories(broken);
+        QVERIFY(vesk::test::MakeMarkedDataFolder(
+            vesk::test::CorpusBuilder().Category("經").Work("詩").Volume("關雎", {"關關雎鳩"}).Take(), broken / "a"));
+        QVERIFY(vesk::test::MakeMarkedDataFolder(
+            vesk::test::CorpusBuilder().Category("史").Work("記").Volume("本紀", {"黃帝"}).Take(), broken / "b"));
+        std::string problem;
+        QVERIFY2(vesk::MakeShelf(broken, {"a", "b"}, problem), problem.c_str());
+        fs::remove_all(broken / "b");
+
+        QVERIFY(!m_frame->OpenDataFolder(QString::fromStdString(broken.string())));
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(m_messages.first().contains(QString::fromStdString((broken / "b").string())));
+        // The open shelf stays as it was.
+        QCOMPARE(ChildNames(nullptr).size(), 3);
+        m_frame->LeftForm()->SetWholeCorpusScope(true);
+        QCOMPARE(Search(QStringLiteral("學")).size(), 4);
+    }
+
+private:
+    fs::path Shelf() const { return m_dir->path() / "shelf"; }
+    vesk::CContentsTree* Tree() const { return m_frame->LeftForm()->ContentsTree(); }
+    QLabel* Label(const QString& name) const { return m_frame->LeftForm()->findChild<QLabel*>(name); }
+
+    QString Summary() const
+    {
+        QString text;
+        for (const QLabel* label : m_frame->LeftForm()->findChildren<QLabel*>())
+            if (label->text().startsWith(QStringLiteral("全部で")))
+                text = label->text();
+        return text;
+    }
+
+    QStringList ChildNames(const QTreeWidgetItem* parent) const
+    {
+        QStringList names;
+        const int count = parent ? parent->childCount() : Tree()->topLevelItemCount();
+        for (int i = 0; i < count; ++i)
+            names << (parent ? parent->child(i) : Tree()->topLevelItem(i))->text(0);
+        return names;
+    }
+
+    // Searches in the scope chosen; the volume column of every row.
+    QStringList Search(const QString& keyword)
+    {
+        vesk::CLeftForm* pane = m_frame->LeftForm();
+        pane->KeywordBox()->setText(keyword);
+        pane->OnSearch();
+        QStringList volumes;
+        for (int i = 0; i < pane->ResultList()->topLevelItemCount(); ++i)
+            volumes << pane->ResultList()->topLevelItem(i)->text(2);
+        return volumes;
+    }
+
+    std::unique_ptr<vesk::test::TempDir> m_dir;
+    std::unique_ptr<vesk::CMainFrame> m_frame;
+    QStringList m_messages;
+};
+
+VESK_GUI_TEST_MAIN(ShelfReaderTest)
+#include "shelf_reader_test.moc"

@@ -5,7 +5,7 @@
 #include "builder/builder.h"
 #include "builder/spill_folder.h"
 #include "support/data_folder.h"
-#include "file_bytes.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 

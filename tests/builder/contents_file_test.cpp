@@ -3,7 +3,7 @@
 // their volumes.
 #include "builder/builder.h"
 #include "support/data_folder.h"
-#include "file_bytes.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 

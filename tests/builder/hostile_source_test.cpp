@@ -6,7 +6,7 @@
 // drops a page silently.
 #include "support/data_folder.h"
 #include "support/run_command.h"
-#include "file_bytes.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +18,9 @@
 namespace vesk::test {
 namespace {
 
-namespace fs = std::filesystem;
+using vesk::test::WriteBytes;
 
-void Write(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+namespace fs = std::filesystem;
 
 class HostileSource : public ::testing::Test {
 public: // the damage functions of the table reach the folders
@@ -84,17 +81,17 @@ TEST_F(HostileSource, EveryBadFileIsOneLineNamingItsPath)
          "", last.string() + ": leads out of the source folder"},
         {"... allowed to lead out", [&](HostileSource&) { fs::remove(last); fs::create_symlink("/dev/zero", last); },
          "--allow-outside-links", last.string() + ": is a device, not a regular file"},
-        {"a page leading out of the source", [&](HostileSource& t) { fs::remove(last); Write(t.outside / "p.htm", MakePage(3, "x")); fs::create_symlink(t.outside / "p.htm", last); },
+        {"a page leading out of the source", [&](HostileSource& t) { fs::remove(last); WriteBytes(t.outside / "p.htm", MakePage(3, "x")); fs::create_symlink(t.outside / "p.htm", last); },
          "", last.string() + ": leads out of the source folder"},
         {"a page past the page store's 2 GiB", [&](HostileSource&) { fs::resize_file(last, 0x80000000ull); },
          "", last.string() + ": is 2147483648 bytes; at most"},
-        {"a key's positions past 65535 bytes", [&](HostileSource&) { std::string text; for (int i = 0; i < 70000; ++i) text += "之"; Write(last, MakePage(3, text)); },
+        {"a key's positions past 65535 bytes", [&](HostileSource&) { std::string text; for (int i = 0; i < 70000; ++i) text += "之"; WriteBytes(last, MakePage(3, text)); },
          "", last.string() + ": "},
-        {"a variant member that is not hexadecimal", [](HostileSource& t) { Write(t.source / "yitizi.txt", "5B78,5B66\n4E00,xyz\n"); },
+        {"a variant member that is not hexadecimal", [](HostileSource& t) { WriteBytes(t.source / "yitizi.txt", "5B78,5B66\n4E00,xyz\n"); },
          "", "yitizi.txt line 2 (group 1): member 2 \"xyz\" is not a hexadecimal number"},
-        {"a variant member past 10FFFF", [](HostileSource& t) { Write(t.source / "yitizi.txt", "110000,5B66\n"); },
+        {"a variant member past 10FFFF", [](HostileSource& t) { WriteBytes(t.source / "yitizi.txt", "110000,5B66\n"); },
          "", "yitizi.txt line 1 (group 0): member 1 \"110000\" is not a Unicode scalar value"},
-        {"a surrogate variant member", [](HostileSource& t) { Write(t.source / "yitizi.txt", "D800,5B66\n"); },
+        {"a surrogate variant member", [](HostileSource& t) { WriteBytes(t.source / "yitizi.txt", "D800,5B66\n"); },
          "", "yitizi.txt line 1 (group 0): member 1 \"D800\" is not a Unicode scalar value"},
         {"a variant table past 8 MiB", [](HostileSource& t) { fs::resize_file(t.source / "yitizi.txt", 9u << 20); },
          "", "yitizi.txt: the variant table is 9437184 bytes; at most 8388608 fit"},
@@ -120,7 +117,7 @@ TEST_F(HostileSource, EveryBadFileIsOneLineNamingItsPath)
 
 TEST_F(HostileSource, PagesLeadingOutAreReadOnlyWhenAllowed)
 {
-    Write(outside / "p.htm", MakePage(3, "有朋自遠方來"));
+    WriteBytes(outside / "p.htm", MakePage(3, "有朋自遠方來"));
     fs::remove(Page(3));
     fs::create_symlink(outside / "p.htm", Page(3));
     EXPECT_EQ(Build().code, 1);
@@ -130,8 +127,8 @@ TEST_F(HostileSource, PagesLeadingOutAreReadOnlyWhenAllowed)
 
 TEST_F(HostileSource, ByteOrderMarksAreReadAndNotCopied)
 {
-    Write(source / "contents.txt", "\xEF\xBB\xBF" + ReadBytes(source / "contents.txt"));
-    Write(source / "yitizi.txt", "\xEF\xBB\xBF" "5B78,5B66\r\n");
+    WriteBytes(source / "contents.txt", "\xEF\xBB\xBF" + ReadBytes(source / "contents.txt"));
+    WriteBytes(source / "yitizi.txt", "\xEF\xBB\xBF" "5B78,5B66\r\n");
     const CommandResult run = Build();
     ASSERT_EQ(run.code, 0) << run.out;
     EXPECT_EQ(ReadBytes(out / "data" / "yitizi.txt"), "5B78,5B66\r\n");
@@ -150,7 +147,7 @@ TEST_F(HostileSource, NamesAreQuotedAndShortened)
         {std::string(9u << 20, 'n'), "contents.txt line 1 (\"nnnn"},
     };
     for (const auto& c : cases) {
-        Write(source / "contents.txt", "1\t" + c.name + "\n2\tw\n3\tv\tv1\n");
+        WriteBytes(source / "contents.txt", "1\t" + c.name + "\n2\tw\n3\tv\tv1\n");
         const CommandResult run = Build();
         EXPECT_EQ(run.code, 1);
         EXPECT_NE(run.out.find(c.expected), std::string::npos) << run.out.substr(0, 400);
@@ -160,7 +157,7 @@ TEST_F(HostileSource, NamesAreQuotedAndShortened)
 
 TEST_F(HostileSource, APageWithoutItsTextCellIsAWarningNamingIt)
 {
-    Write(Page(2), "<html><head><title>t</title></head><body>no cells</body></html>");
+    WriteBytes(Page(2), "<html><head><title>t</title></head><body>no cells</body></html>");
     const CommandResult run = Build();
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_NE(run.out.find("vesk-build: warning: " + Page(2).string() + ": no text cell"), std::string::npos)

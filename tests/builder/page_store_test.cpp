@@ -2,7 +2,7 @@
 // "folder\NNNN.htm" names, and page bytes scrambled with XOR 0x5A.
 #include "builder/builder.h"
 #include "support/data_folder.h"
-#include "file_bytes.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // files byte by byte along the block links.
 #include "builder/builder.h"
 #include "support/data_folder.h"
-#include "file_bytes.h"
+#include "support/file_bytes.h"
 #include "textstore/code_converter.h"
 #include "textstore/page_parser.h"
 

@@ -1,7 +1,7 @@
 // The vesk-build program itself: exit status, the refusal to overwrite a
 // non-empty folder, --force, --variants and the messages on standard error.
 #include "support/data_folder.h"
-#include "file_bytes.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 

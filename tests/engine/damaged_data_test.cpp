@@ -14,6 +14,7 @@
 #include "support/run_command.h"
 #include "support/search_helpers.h"
 #include "textstore/code_converter.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,8 @@
 namespace vesk {
 namespace {
 
+using vesk::test::ReadBytes;
+
 namespace fs = std::filesystem;
 using test::Hits;
 using test::ReportCapture;
@@ -39,11 +42,6 @@ const char* const kDataFiles[] = {"Index-idx.h",      "Index-idx.m",         "In
                                   "Index-fl.h",       "Index-fl.cnt",        "kav.dir",
                                   "yitizi.txt"};
 
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void WriteBytes(const fs::path& path, const std::string& bytes)
 {

@@ -7,6 +7,7 @@
 #include "support/data_folder.h"
 #include "support/search_helpers.h"
 #include "textstore/code_converter.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 
 namespace vesk {
 namespace {
+
+using vesk::test::ReadBytes;
 
 namespace fs = std::filesystem;
 using test::Hits;
@@ -57,11 +60,6 @@ void CopyFolder(const fs::path& from, const fs::path& to)
         fs::copy_file(entry.path(), to / entry.path().filename());
 }
 
-std::string ReadBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void Overwrite(const fs::path& file, std::uint64_t offset, std::string_view bytes)
 {

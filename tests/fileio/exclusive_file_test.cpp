@@ -4,6 +4,7 @@
 #include "fileio/exclusive_file.h"
 #include "fileio/folder_lock.h"
 #include "support/data_folder.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,41 +17,33 @@
 namespace vesk::fileio {
 namespace {
 
+using vesk::test::ReadBytes;
+using vesk::test::WriteBytes;
+
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void Write(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 TEST(CreateExclusive, RefusesEveryTakenName)
 {
     test::TempDir dir;
-    Write(dir / "outside", "keep me");
+    WriteBytes(dir / "outside", "keep me");
     fs::create_symlink(dir / "outside", dir / "link");
     fs::create_symlink(dir / "nowhere", dir / "dangling");
-    Write(dir / "file", "old");
+    WriteBytes(dir / "file", "old");
     fs::create_directory(dir / "folder");
     for (const char* name : {"link", "dangling", "file", "folder"}) {
         std::string error;
         EXPECT_LT(CreateExclusive(dir / name, error), 0) << name;
         EXPECT_NE(error.find(name), std::string::npos) << error;
     }
-    EXPECT_EQ(Read(dir / "outside"), "keep me");
+    EXPECT_EQ(ReadBytes(dir / "outside"), "keep me");
     EXPECT_FALSE(fs::exists(dir / "nowhere")); // not created through the dangling link
-    EXPECT_EQ(Read(dir / "file"), "old");
+    EXPECT_EQ(ReadBytes(dir / "file"), "old");
 
     std::string error;
     EXPECT_TRUE(RemoveLeftover(dir / "link", error)) << error;
     EXPECT_TRUE(RemoveLeftover(dir / "missing", error)) << error;
     EXPECT_FALSE(RemoveLeftover(dir / "folder", error));
-    EXPECT_EQ(Read(dir / "outside"), "keep me");
+    EXPECT_EQ(ReadBytes(dir / "outside"), "keep me");
     const int fd = CreateExclusive(dir / "link", error);
     EXPECT_GE(fd, 0) << error;
     ::close(fd);
@@ -60,16 +53,16 @@ TEST(AtomicFile, ReplacesOnlyOnCommitAndLeavesNothingBehind)
 {
     test::TempDir dir;
     const fs::path target = dir / "kav.txt";
-    Write(target, "old");
+    WriteBytes(target, "old");
     std::string error;
     {
         AtomicFile abandoned;
         ASSERT_TRUE(abandoned.Create(target, error)) << error;
         ASSERT_TRUE(abandoned.Write("new but never committed", error)) << error;
     }
-    EXPECT_EQ(Read(target), "old");
+    EXPECT_EQ(ReadBytes(target), "old");
     ASSERT_TRUE(WriteFileAtomically(target, "new", error)) << error;
-    EXPECT_EQ(Read(target), "new");
+    EXPECT_EQ(ReadBytes(target), "new");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 
     EXPECT_FALSE(WriteFileAtomically(dir / "no-such-folder" / "x", "y", error));
@@ -90,7 +83,7 @@ TEST(AtomicFile, ConcurrentWritersLeaveOneCompleteFile)
     std::atomic<int> mixed{0};
     std::thread reader([&] {
         while (!done) {
-            const std::string seen = Read(target);
+            const std::string seen = ReadBytes(target);
             if (seen != a && seen != b)
                 ++mixed;
         }

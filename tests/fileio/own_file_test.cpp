@@ -3,6 +3,7 @@
 // limit; and moving such a name aside without touching what it leads to.
 #include "fileio/own_file.h"
 #include "support/data_folder.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +16,15 @@
 namespace vesk::fileio {
 namespace {
 
+using vesk::test::ReadBytes;
+using vesk::test::WriteBytes;
+
 namespace fs = std::filesystem;
-
-void Write(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string Read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 TEST(ReadOwnFile, AnswersEveryKindOfNameAtOnce)
 {
     test::TempDir dir;
-    Write(dir / "target", "settings");
+    WriteBytes(dir / "target", "settings");
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> make;
@@ -40,11 +33,11 @@ TEST(ReadOwnFile, AnswersEveryKindOfNameAtOnce)
     };
     const std::vector<Case> cases = {
         {"missing", [](const fs::path&) {}, OwnFileState::Missing, ""},
-        {"regular", [](const fs::path& p) { Write(p, "[a]\nk=1\n"); }, OwnFileState::Read, "[a]\nk=1\n"},
-        {"empty", [](const fs::path& p) { Write(p, ""); }, OwnFileState::Read, ""},
-        {"exactly the limit", [](const fs::path& p) { Write(p, std::string(16, 'x')); }, OwnFileState::Read,
+        {"regular", [](const fs::path& p) { WriteBytes(p, "[a]\nk=1\n"); }, OwnFileState::Read, "[a]\nk=1\n"},
+        {"empty", [](const fs::path& p) { WriteBytes(p, ""); }, OwnFileState::Read, ""},
+        {"exactly the limit", [](const fs::path& p) { WriteBytes(p, std::string(16, 'x')); }, OwnFileState::Read,
          std::string(16, 'x')},
-        {"one byte over", [](const fs::path& p) { Write(p, std::string(17, 'x')); }, OwnFileState::TooLarge, ""},
+        {"one byte over", [](const fs::path& p) { WriteBytes(p, std::string(17, 'x')); }, OwnFileState::TooLarge, ""},
         {"symlink to a regular file", [&](const fs::path& p) { fs::create_symlink(dir / "target", p); },
          OwnFileState::NotRegular, ""},
         {"symlink to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
@@ -65,28 +58,28 @@ TEST(ReadOwnFile, AnswersEveryKindOfNameAtOnce)
         if (one.state != OwnFileState::Read && one.state != OwnFileState::Missing)
             EXPECT_NE(file.what.find(path.string()), std::string::npos) << file.what;
     }
-    EXPECT_EQ(Read(dir / "target"), "settings");
+    EXPECT_EQ(ReadBytes(dir / "target"), "settings");
 }
 
 TEST(MoveAside, MovesTheNameItselfAndNeverReplaces)
 {
     test::TempDir dir;
-    Write(dir / "target", "keep me");
+    WriteBytes(dir / "target", "keep me");
     fs::create_symlink(dir / "target", dir / "link");
     std::string error;
     const fs::path aside = MoveAside(dir / "link", ".damaged-1", error);
     ASSERT_EQ(aside, dir / "link.damaged-1") << error;
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(aside)));
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "link")));
-    EXPECT_EQ(Read(dir / "target"), "keep me");
+    EXPECT_EQ(ReadBytes(dir / "target"), "keep me");
 
     // A taken name is refused: neither file changes.
-    Write(dir / "file", "new");
-    Write(dir / "file.damaged-1", "older");
+    WriteBytes(dir / "file", "new");
+    WriteBytes(dir / "file.damaged-1", "older");
     EXPECT_TRUE(MoveAside(dir / "file", ".damaged-1", error).empty());
     EXPECT_NE(error.find("file"), std::string::npos);
-    EXPECT_EQ(Read(dir / "file"), "new");
-    EXPECT_EQ(Read(dir / "file.damaged-1"), "older");
+    EXPECT_EQ(ReadBytes(dir / "file"), "new");
+    EXPECT_EQ(ReadBytes(dir / "file.damaged-1"), "older");
 }
 
 } // namespace

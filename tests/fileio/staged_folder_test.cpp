@@ -3,6 +3,7 @@
 #include "fileio/exclusive_file.h"
 #include "fileio/staged_folder.h"
 #include "support/data_folder.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +17,10 @@
 namespace vesk::fileio {
 namespace {
 
+using vesk::test::ReadBytes;
+using vesk::test::WriteBytes;
+
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void Write(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::vector<std::string> Names(const fs::path& folder)
 {
@@ -56,11 +49,11 @@ TEST(StagedFolder, WritesBesideAndPutsInPlaceWhole)
         ASSERT_EQ(folder.Prepare(target, false, AcceptAll, error), StagedFolder::Outcome::ready) << error;
         EXPECT_EQ(folder.temp().parent_path(), dir.path());
         EXPECT_TRUE(folder.temp().filename().string().starts_with(".out.stage-")) << folder.temp();
-        Write(folder.temp() / "a.txt", "new");
+        WriteBytes(folder.temp() / "a.txt", "new");
         EXPECT_TRUE(fs::is_empty(target)); // nothing under the final name until Commit
         ASSERT_TRUE(folder.Commit(error)) << error;
     }
-    EXPECT_EQ(Read(target / "a.txt"), "new");
+    EXPECT_EQ(ReadBytes(target / "a.txt"), "new");
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out"});
 
     // An earlier folder is exchanged only when the caller allows it.
@@ -76,11 +69,11 @@ TEST(StagedFolder, WritesBesideAndPutsInPlaceWhole)
                   StagedFolder::Outcome::refused);
         EXPECT_EQ(error, target.string() + " is not replaced: not mine");
     }
-    EXPECT_EQ(Read(target / "a.txt"), "new");
+    EXPECT_EQ(ReadBytes(target / "a.txt"), "new");
     {
         StagedFolder replacing("stage");
         ASSERT_EQ(replacing.Prepare(target, true, AcceptAll, error), StagedFolder::Outcome::ready) << error;
-        Write(replacing.temp() / "b.txt", "newer");
+        WriteBytes(replacing.temp() / "b.txt", "newer");
         ASSERT_TRUE(replacing.Commit(error)) << error;
     }
     EXPECT_EQ(Names(target), std::vector<std::string>{"b.txt"});
@@ -106,12 +99,12 @@ TEST(StagedFolder, OneWriterPerNameAndNothingLeftWhenAbandoned)
         EXPECT_EQ(named.Prepare(target, false, AcceptAll, error), StagedFolder::Outcome::failed);
         EXPECT_EQ(error, target.string() + " is being written by another copy; try again when it has finished");
         EXPECT_TRUE(fs::is_directory(target)); // the first writer's, kept by the second
-        Write(first.temp() / "a.txt", "never committed");
+        WriteBytes(first.temp() / "a.txt", "never committed");
     }
     // The first made the final folder and committed nothing: both are gone.
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{".out.other-dead02"});
 
-    Write(dir / "file", "x");
+    WriteBytes(dir / "file", "x");
     fs::create_symlink(dir / "elsewhere", dir / "link");
     for (const char* name : {"file", "link"}) {
         StagedFolder folder("stage");
@@ -127,7 +120,7 @@ TEST(FolderSync, OneRuleForEveryWriter)
     EXPECT_TRUE(SyncFolder(dir.path(), error)) << error;
     EXPECT_FALSE(SyncFolder(dir / "missing", error));
     EXPECT_NE(error.find("missing: cannot open the folder"), std::string::npos) << error;
-    Write(dir / "file", "x");
+    WriteBytes(dir / "file", "x");
     EXPECT_FALSE(SyncFolder(dir / "file", error));
     {
         FolderSyncFault unsupported(EINVAL); // a file system that cannot sync folders
@@ -145,15 +138,15 @@ TEST(FolderSync, OneRuleForEveryWriter)
     error.clear();
     EXPECT_FALSE(WriteFileAtomically(dir / "a.txt", "b", error));
     EXPECT_EQ(error, expected);
-    EXPECT_EQ(Read(dir / "a.txt"), "b");
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), "b");
 
     StagedFolder folder("stage");
     ASSERT_EQ(folder.Prepare(dir / "out", false, AcceptAll, error), StagedFolder::Outcome::ready) << error;
-    Write(folder.temp() / "c.txt", "c");
+    WriteBytes(folder.temp() / "c.txt", "c");
     error.clear();
     EXPECT_FALSE(folder.Commit(error));
     EXPECT_EQ(error, expected);
-    EXPECT_EQ(Read(dir / "out" / "c.txt"), "c");
+    EXPECT_EQ(ReadBytes(dir / "out" / "c.txt"), "c");
     EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a.txt", "file", "out"}));
 }
 

@@ -6,6 +6,7 @@
 // exit statuses of the odd cases, each as documented.
 #include "support/data_folder.h"
 #include "support/run_command.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@
 
 namespace vesk {
 namespace {
+
+using vesk::test::ReadBytes;
 
 namespace fs = std::filesystem;
 using namespace std::string_view_literals;
@@ -55,11 +58,6 @@ void WriteFile(const fs::path& path, std::string_view bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> Entries(const fs::path& dir)
 {
@@ -134,7 +132,7 @@ TEST(ImportSafety, LinksStayInsideTheInputAndSkippedEntriesAreNamed)
             EXPECT_FALSE(fs::exists(dir / "src")) << c.name;
             continue;
         }
-        const std::string contents = ReadFile(dir / "src/contents.txt");
+        const std::string contents = ReadBytes(dir / "src/contents.txt");
         for (const std::string& volume : c.volumes)
             EXPECT_TRUE(Has(contents, "3\t" + volume + "\t")) << c.name << ": " << contents;
         EXPECT_EQ(std::count(contents.begin(), contents.end(), '\n'), 2 + static_cast<long>(c.volumes.size()))
@@ -178,7 +176,7 @@ TEST(ImportSafety, AnInputWrittenWithASlashOrDotIsNamedAfterItsFolder)
         const std::string cd = "cd " + ShellQuote(input == "." ? (dir / "01 論語").string() : dir.path().string()) + " && ";
         const auto run = Import({"--from", "text", input, (dir / "src").string()}, cd);
         ASSERT_EQ(run.code, 0) << input << ": " << run.out;
-        EXPECT_EQ(ReadFile(dir / "src/contents.txt"), "1\t論語\n2\t論語\n3\t學而\tc0001/w0001/v0001\n") << input;
+        EXPECT_EQ(ReadBytes(dir / "src/contents.txt"), "1\t論語\n2\t論語\n3\t學而\tc0001/w0001/v0001\n") << input;
     }
 }
 
@@ -212,7 +210,7 @@ struct Background {
 bool AwaitLog(const fs::path& log, const std::function<bool(const std::string&)>& seen)
 {
     for (int wait = 0; wait < 400; ++wait) {
-        if (seen(ReadFile(log)))
+        if (seen(ReadBytes(log)))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -265,8 +263,8 @@ TEST(ImportSafety, ASecondImportIntoTheSameOutputIsTurnedAwayAtOnce)
     }
     // The first is not disturbed by them; it is stopped here to save time.
     ::kill(first.pid, SIGTERM);
-    EXPECT_EQ(first.Wait(), 1) << ReadFile(log);
-    EXPECT_FALSE(Has(ReadFile(log), "vesk-import: warning")) << ReadFile(log);
+    EXPECT_EQ(first.Wait(), 1) << ReadBytes(log);
+    EXPECT_FALSE(Has(ReadBytes(log), "vesk-import: warning")) << ReadBytes(log);
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"in", "log", "small"}));
 }
 
@@ -284,10 +282,10 @@ TEST(ImportSafety, ASignalAtAnyPhaseLeavesNothingBehind)
         ASSERT_GT(run.pid, 0);
         ASSERT_TRUE(AwaitLog(log, [&](const std::string& text) {
             return buildPermille < 0 ? Has(text, "progress read 1 2") : BuildProgress(text) >= buildPermille;
-        })) << ReadFile(log);
+        })) << ReadBytes(log);
         ::kill(run.pid, SIGTERM);
         const int code = run.Wait();
-        const std::string said = ReadFile(log);
+        const std::string said = ReadBytes(log);
         if (code == 0) {
             // The import ended before the signal came: then it is whole.
             ADD_FAILURE() << "finished before the signal at " << buildPermille << ": " << said;

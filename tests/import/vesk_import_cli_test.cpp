@@ -4,6 +4,7 @@
 // answered with its message and exit status, leaving nothing behind.
 #include "support/data_folder.h"
 #include "support/run_command.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 
 namespace vesk {
 namespace {
+
+using vesk::test::ReadBytes;
 
 namespace fs = std::filesystem;
 using test::ShellQuote;
@@ -56,11 +59,6 @@ int Places(const fs::path& data, const std::string& target, const std::string& k
     return at == std::string::npos ? -1 : std::stoi(out.substr(at + std::string("頁で、").size()));
 }
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void WriteFile(const fs::path& path, std::string_view bytes)
 {
@@ -130,7 +128,7 @@ TEST_P(FormatImport, BuildsTheTreePagesNotesAndPhrases)
     std::vector<std::string> titles;
     const fs::path volume = dir / "source/c0001/w0001/v0001";
     for (int page = 1; fs::exists(volume / ("000" + std::to_string(page) + ".htm")); ++page) {
-        const std::string html = ReadFile(volume / ("000" + std::to_string(page) + ".htm"));
+        const std::string html = ReadBytes(volume / ("000" + std::to_string(page) + ".htm"));
         const std::size_t open = html.find("<title>") + 7;
         titles.push_back(html.substr(open, html.find("</title>") - open));
     }
@@ -141,7 +139,7 @@ TEST_P(FormatImport, BuildsTheTreePagesNotesAndPhrases)
     EXPECT_EQ(Places(dir / "data", "main", c.annotation), 0) << c.annotation;
     EXPECT_EQ(Places(dir / "data", "whole", c.gaijiKeyword), 1) << c.gaijiKeyword;
     if (c.placeholder) {
-        EXPECT_NE(ReadFile(volume / "0002.htm").find("鮮矣〓不"), std::string::npos);
+        EXPECT_NE(ReadBytes(volume / "0002.htm").find("鮮矣〓不"), std::string::npos);
     }
 }
 
@@ -173,9 +171,9 @@ TEST(VeskImport, PagesBreakAtMarkersFormFeedsAndLength)
                       (dir / "out").string()}).code, 0);
     // 梁惠王上: two marker lines, each naming its page; 為政: a form feed.
     const fs::path mencius = dir / "out/c0002/w0001/v0001";
-    EXPECT_NE(ReadFile(mencius / "0001.htm").find("<title>孟子 梁惠王上 〈一〉</title>"), std::string::npos);
-    EXPECT_NE(ReadFile(mencius / "0002.htm").find("<title>孟子 梁惠王上 〈二〉</title>"), std::string::npos);
-    EXPECT_EQ(ReadFile(mencius / "0002.htm").find("〈二〉</p>"), std::string::npos);
+    EXPECT_NE(ReadBytes(mencius / "0001.htm").find("<title>孟子 梁惠王上 〈一〉</title>"), std::string::npos);
+    EXPECT_NE(ReadBytes(mencius / "0002.htm").find("<title>孟子 梁惠王上 〈二〉</title>"), std::string::npos);
+    EXPECT_EQ(ReadBytes(mencius / "0002.htm").find("〈二〉</p>"), std::string::npos);
     EXPECT_TRUE(fs::exists(dir / "out/c0002/w0002/v0002/0002.htm"));
     EXPECT_FALSE(fs::exists(dir / "out/c0002/w0002/v0002/0003.htm"));
 
@@ -191,7 +189,7 @@ TEST(VeskImport, PagesBreakAtMarkersFormFeedsAndLength)
     const fs::path volume = dir / "paged/c0001/w0001/v0001";
     EXPECT_TRUE(fs::exists(volume / "0007.htm"));
     EXPECT_FALSE(fs::exists(volume / "0008.htm"));
-    const std::string first = ReadFile(volume / "0001.htm");
+    const std::string first = ReadBytes(volume / "0001.htm");
     std::string sixLines;
     for (int line = 0; line < 6; ++line)
         sixLines += "天地玄黃宇宙洪荒日月盈昃辰宿列張";
@@ -203,7 +201,7 @@ TEST(VeskImport, KeepLinesKeepsTheLayoutAndGivesUpPhrasesOverLineEnds)
     test::TempDir dir;
     ASSERT_EQ(Import({"--from", "kanripo", "--keep-lines", "--build", (dir / "data").string(),
                       (kFixtures / "kanripo").string(), (dir / "source").string()}).code, 0);
-    EXPECT_NE(ReadFile(dir / "source/c0001/w0001/v0001/0001.htm").find("有朋自遠<br>方來"), std::string::npos);
+    EXPECT_NE(ReadBytes(dir / "source/c0001/w0001/v0001/0001.htm").find("有朋自遠<br>方來"), std::string::npos);
     EXPECT_EQ(Places(dir / "data", "main", "自遠方來"), 0);
     EXPECT_EQ(Places(dir / "data", "main", "方來"), 1);
 }
@@ -301,7 +299,7 @@ TEST(VeskImport, LongNamesAndLongPagesAreFixedUpWithAWarning)
     ASSERT_EQ(run.code, 0) << run.out;
     EXPECT_NE(run.out.find("is longer than 99 UTF-16 units; shortened"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("long.txt: 1 page(s) longer than 50000 characters split"), std::string::npos) << run.out;
-    const std::string contents = ReadFile(dir / "source/contents.txt");
+    const std::string contents = ReadBytes(dir / "source/contents.txt");
     EXPECT_NE(contents.find("3\t卷" + std::string(97, 'a') + "…\t"), std::string::npos) << contents;
     EXPECT_EQ(Places(dir / "data", "main", "道道道"), 69996);  // 70000 - 2 per page, on two pages
 }
@@ -318,7 +316,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir)
         else if (it->is_directory())
             tree[name] = "<folder>";
         else
-            tree[name] = ReadFile(it->path());
+            tree[name] = ReadBytes(it->path());
     }
     return tree;
 }
@@ -334,7 +332,7 @@ TEST(VeskImport, OutputFoldersAreReplacedOnlyWithForce)
     EXPECT_NE(again.out.find("is not empty (--force replaces an earlier import)"), std::string::npos);
 
     ASSERT_EQ(Import({"--from", "kanripo", "--force", "--category", "新", "--build", data, in, source}).code, 0);
-    EXPECT_NE(ReadFile(dir / "source/contents.txt").find("1\t新\n"), std::string::npos);
+    EXPECT_NE(ReadBytes(dir / "source/contents.txt").find("1\t新\n"), std::string::npos);
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"data", "source"}));
 }
 
@@ -422,7 +420,7 @@ TEST(VeskImport, ForceReplacesOnlyWhatTheImporterWrote)
                                  source.string()});
         if (c.replaced) {
             EXPECT_EQ(run.code, 0) << c.name << ": " << run.out;
-            EXPECT_NE(ReadFile(source / "contents.txt").find("1\t新\n"), std::string::npos) << c.name;
+            EXPECT_NE(ReadBytes(source / "contents.txt").find("1\t新\n"), std::string::npos) << c.name;
             EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"data", "source"})) << c.name;
             continue;
         }
@@ -449,15 +447,15 @@ TEST(VeskImport, ASignalStopsTheImportAndLeavesNothing)
     int pid = 0;
     ASSERT_EQ(std::fscanf(pipe, "%d", &pid), 1);
     // Signal once the first progress line shows the work has begun.
-    for (int wait = 0; wait < 200 && ReadFile(dir / "log").find("progress read 1 2") == std::string::npos; ++wait)
+    for (int wait = 0; wait < 200 && ReadBytes(dir / "log").find("progress read 1 2") == std::string::npos; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::kill(pid, SIGTERM);
     int code = -1;
     ASSERT_EQ(std::fscanf(pipe, "%d", &code), 1);
     ::pclose(pipe);
     EXPECT_EQ(code, 1);
-    EXPECT_NE(ReadFile(dir / "log").find("stopped by signal 15; nothing was written"), std::string::npos)
-        << ReadFile(dir / "log");
+    EXPECT_NE(ReadBytes(dir / "log").find("stopped by signal 15; nothing was written"), std::string::npos)
+        << ReadBytes(dir / "log");
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"in", "log"}));
 }
 

@@ -4,12 +4,15 @@
 #include "shelf/shelf.h"
 #include "shelf/shelf_edit.h"
 #include "shelf/shelf_fixture.h"
+#include "support/file_bytes.h"
 
 #include <fstream>
 #include <iterator>
 
 namespace vesk {
 namespace {
+
+using vesk::test::ReadBytes;
 
 namespace fs = std::filesystem;
 
@@ -24,11 +27,6 @@ std::vector<std::string> MemberNames(const fs::path& shelf)
     return names;
 }
 
-std::string Read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 using ShelfEdit = test::ShelfFixture;
 
@@ -52,7 +50,7 @@ TEST_F(ShelfEdit, WhatCannotBeAMemberIsRefusedAndTheManifestStays)
     ASSERT_TRUE(test::MakeMarkedDataFolder(test::ThirdMember(), outside / "four"));
     ASSERT_TRUE(test::MakeDataFolder(test::ThirdMember(), dir / "unmarked"));
     fs::create_directory(dir / "empty");
-    const std::string before = Read(dir / kShelfManifestName);
+    const std::string before = ReadBytes(dir / kShelfManifestName);
     const struct {
         const char* what;
         std::function<bool(std::string&)> edit;
@@ -79,7 +77,7 @@ TEST_F(ShelfEdit, WhatCannotBeAMemberIsRefusedAndTheManifestStays)
         std::string problem;
         EXPECT_FALSE(c.edit(problem)) << c.what;
         EXPECT_TRUE(problem.starts_with(c.problem)) << c.what << ": " << problem;
-        EXPECT_EQ(Read(dir / kShelfManifestName), before) << c.what;
+        EXPECT_EQ(ReadBytes(dir / kShelfManifestName), before) << c.what;
     }
 }
 

@@ -5,6 +5,7 @@
 // tests hold that.)
 #include "support/data_folder.h"
 #include "support/run_command.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 
 namespace vesk {
 namespace {
+
+using vesk::test::ReadBytes;
 
 namespace fs = std::filesystem;
 
@@ -24,11 +27,6 @@ test::CommandResult RunProgram(const std::string& program, const std::vector<std
     return test::RunCommand(command + " 2>&1 </dev/null");
 }
 
-std::string Read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // 1,000 works of 10 volumes in one category: 11,001 contents records.
 void WriteLargeInput(const fs::path& input)
@@ -53,8 +51,8 @@ TEST(ShelfImport, AnImportBeyondOneFolderBecomesAShelfWithShelf)
     ASSERT_EQ(split.code, 0) << split.out;
     EXPECT_NE(split.out.find("building a shelf of them (2 members)"), std::string::npos) << split.out;
     // One source corpus per member; the category goes on under its name.
-    EXPECT_TRUE(Read(dir / "source" / "part-001" / "contents.txt").starts_with("1\tbig\n2\tw0000\n"));
-    EXPECT_TRUE(Read(dir / "source" / "part-002" / "contents.txt").starts_with("1\tbig\n2\tw0"));
+    EXPECT_TRUE(ReadBytes(dir / "source" / "part-001" / "contents.txt").starts_with("1\tbig\n2\tw0000\n"));
+    EXPECT_TRUE(ReadBytes(dir / "source" / "part-002" / "contents.txt").starts_with("1\tbig\n2\tw0"));
     EXPECT_FALSE(fs::exists(dir / "source" / "contents.txt"));
 
     const std::string shelf = "--data=" + (dir / "data").string();

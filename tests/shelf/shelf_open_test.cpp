@@ -5,6 +5,7 @@
 #include "shelf/shelf.h"
 #include "shelf/shelf_contents.h"
 #include "shelf/shelf_fixture.h"
+#include "support/file_bytes.h"
 
 #include <fstream>
 #include <functional>
@@ -14,18 +15,10 @@
 namespace vesk {
 namespace {
 
+using vesk::test::ReadBytes;
+using vesk::test::WriteBytes;
+
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void Write(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 using ShelfOpen = test::ShelfFixture;
 
@@ -44,7 +37,7 @@ TEST_F(ShelfOpen, OpensWithMembersInOrder)
 TEST_F(ShelfOpen, AChangedMemberIsRefusedNamingItsFolder)
 {
     const fs::path two = dir / "two";
-    const std::string marker = Read(two / kGenerationFileName);
+    const std::string marker = ReadBytes(two / kGenerationFileName);
     const struct {
         const char* what;
         std::function<void()> change;
@@ -61,10 +54,10 @@ TEST_F(ShelfOpen, AChangedMemberIsRefusedNamingItsFolder)
          [&] {
              std::string switching = marker;
              switching.replace(switching.find("state complete"), 14, "state switching");
-             Write(two / kGenerationFileName, switching);
+             WriteBytes(two / kGenerationFileName, switching);
          },
          two.string() + ": vesk-generation: a build stopped while switching"},
-        {"a file replaced", [&] { Write(two / "kav.dir", "short"); }, two.string() + ": kav.dir: 5 bytes"},
+        {"a file replaced", [&] { WriteBytes(two / "kav.dir", "short"); }, two.string() + ": kav.dir: 5 bytes"},
         {"marker removed", [&] { fs::remove(two / kGenerationFileName); },
          two.string() + ": vesk-generation is missing"},
     };
@@ -86,7 +79,7 @@ TEST_F(ShelfOpen, AChangedMemberIsRefusedNamingItsFolder)
 TEST_F(ShelfOpen, AManifestThatCannotBeReadIsRefusedWithoutWaiting)
 {
     const fs::path manifest = dir / kShelfManifestName;
-    const std::string good = Read(manifest);
+    const std::string good = ReadBytes(manifest);
     const struct {
         const char* what;
         std::function<void()> plant;
@@ -94,12 +87,12 @@ TEST_F(ShelfOpen, AManifestThatCannotBeReadIsRefusedWithoutWaiting)
     } cases[] = {
         {"a FIFO", [&] { ASSERT_EQ(::mkfifo(manifest.c_str(), 0600), 0); }, manifest.string()},
         {"a link", [&] {
-             Write(dir / "elsewhere", good);
+             WriteBytes(dir / "elsewhere", good);
              fs::create_symlink(dir / "elsewhere", manifest);
          },
          manifest.string()},
-        {"too large", [&] { Write(manifest, good + std::string(200000, '#')); }, manifest.string()},
-        {"not a manifest", [&] { Write(manifest, "vesk data folder generation 1\n"); },
+        {"too large", [&] { WriteBytes(manifest, good + std::string(200000, '#')); }, manifest.string()},
+        {"not a manifest", [&] { WriteBytes(manifest, "vesk data folder generation 1\n"); },
          manifest.string() + ": line 1: not a shelf manifest"},
     };
     for (const auto& c : cases) {

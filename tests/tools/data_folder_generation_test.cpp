@@ -11,6 +11,7 @@
 #include "support/data_folder.h"
 #include "support/run_command.h"
 #include "support/search_helpers.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,11 @@
 namespace vesk {
 namespace {
 
+using vesk::test::ReadBytes;
+
 namespace fs = std::filesystem;
 using test::ShellQuote;
 
-std::string Read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Runs a program of the build with its standard error joined to its output.
 test::CommandResult RunProgram(const std::string& program, const std::vector<std::string>& args)
@@ -68,7 +66,7 @@ protected:
 TEST_F(DataFolderGeneration, AFreshBuildIsSoundAndReadable)
 {
     EXPECT_EQ(Tool(data.path(), {"check"}).code, 0);
-    EXPECT_NE(Read(data / "vesk-generation").find("state complete"), std::string::npos);
+    EXPECT_NE(ReadBytes(data / "vesk-generation").find("state complete"), std::string::npos);
     EXPECT_EQ(Tool(data.path(), {"search", "--raw", "時習"}).out, "0\t1\n1\t1\n");
 }
 
@@ -157,7 +155,7 @@ TEST_F(DataFolderGeneration, LeftoversAreNamedNeverFollowedAndCleared)
 
     const auto run = Rebuild(newSource.path());
     EXPECT_EQ(run.code, 0) << run.out;
-    EXPECT_EQ(Read(victim), "not to be overwritten");
+    EXPECT_EQ(ReadBytes(victim), "not to be overwritten");
     EXPECT_FALSE(fs::exists(fs::symlink_status(data / "kav.dir.partial")));
     EXPECT_FALSE(fs::exists(data / "Index-idx.m.partial"));
     EXPECT_EQ(Tool(data.path(), {"check"}).out.find("left over"), std::string::npos);
@@ -189,13 +187,13 @@ TEST(GenerationMarker, OptionalFilesCountOnlyForTheirOwnGeneration)
 // contents that are sound when they read "ok".
 bool ExtraRecordedId(const fs::path& path, std::string& id)
 {
-    id = Read(path).substr(0, 16);
+    id = ReadBytes(path).substr(0, 16);
     return id.size() == 16;
 }
 
 void ValidateExtra(const fs::path&, const fs::path& path, std::vector<std::string>& problems)
 {
-    if (Read(path).substr(16) != "ok")
+    if (ReadBytes(path).substr(16) != "ok")
         problems.push_back("extra.bin: contents not ok");
 }
 

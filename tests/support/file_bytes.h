@@ -1,5 +1,6 @@
 #pragma once
-// Small readers for the builder tests: whole files and little-endian numbers.
+// Whole files read and written as bytes, and little-endian numbers read
+// from them, for tests of every area.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,11 @@ inline std::string ReadBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 inline std::uint32_t U32At(const std::string& bytes, std::size_t at)

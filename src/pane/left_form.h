@@ -39,6 +39,7 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QTabWidget;
+class QTreeWidgetItem;
 
 namespace vesk {
 
@@ -113,6 +114,16 @@ public:
     // (naming the member's folder) and leaves everything as it was: false.
     bool OpenShelf(const std::filesystem::path& folder);
     bool IsShelf() const;
+    // A shelf's volumes follow each other over member boundaries: the
+    // nearest member after (forward) or before the one being read that holds
+    // a volume. HasShelfVolumeBeyond tells whether there is one;
+    // EnterShelfVolumeBeyond makes that member the one read and gives its
+    // first (forward) or last volume's record. Never for a data folder.
+    bool HasShelfVolumeBeyond(bool forward) const;
+    std::optional<int> EnterShelfVolumeBeyond(bool forward);
+    // The tree's item of a record of the contents being read (for a shelf,
+    // the record of the member being read), or null.
+    QTreeWidgetItem* ItemOfReadingRecord(int record) const;
 
     // The search command and the target radios (left_form_search.cpp).
     void OnSearch();
@@ -175,7 +186,9 @@ public:
 
     // The contents, the search scope (a record slot, 0 for none) and its
     // path as the scope label shows it.
-    const ContentsModel& Contents() const { return m_contents; }
+    // For a shelf, the contents of the member being read (the reading
+    // position's record is one of them).
+    const ContentsModel& Contents() const;
     int ScopeRecord() const { return m_nScopeRecord; }
     void SetScopeRecord(std::uint16_t record) { m_nScopeRecord = record; }
     const QString& ScopePath() const { return m_strScopePath; }
@@ -220,7 +233,7 @@ private:
     void LoadShelfContents();
     void ShowInitialShelfScope();
     void OnShelfSelChanged();
-    bool ShowShelfPage(int useFirstPage, int page);
+    bool ShowShelfPage(int record, int useFirstPage, int page);
 
     // Options (bound to the radios and the check box).
     int m_nAndOr = 0;

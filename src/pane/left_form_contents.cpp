@@ -100,7 +100,7 @@ void CLeftForm::SetWholeCorpusScope(bool whole)
 bool CLeftForm::ShowDocumentPage(int record, int useFirstPage, int page)
 {
     if (m_shelf)
-        return ShowShelfPage(useFirstPage, page);
+        return ShowShelfPage(record, useFirstPage, page);
     if (record < 1 || record >= m_contents.m_nRecordCount)
         return false;
     const ContentsRecordTag& volume = m_contents.Record(static_cast<std::size_t>(record));

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <string>
@@ -107,8 +108,9 @@ void CLeftForm::OnShelfSelChanged()
     const ShelfNodePart& part = node->parts.front();
     m_shelf->SetReadingVolume(part);
     const ContentsNodeTag& volume = *part.node;
+    m_nCurRecord = static_cast<int>(part.record);
     m_nCurPage = volume.curFileName;
-    ShowShelfPage(1, 1);
+    ShowShelfPage(m_nCurRecord, 1, 1);
     if (m_pageSlider) {
         const QSignalBlocker quiet(m_pageSlider);
         const int first = volume.curFileName;
@@ -118,13 +120,16 @@ void CLeftForm::OnShelfSelChanged()
     UpdatePageIndicator();
 }
 
-bool CLeftForm::ShowShelfPage(int useFirstPage, int page)
+bool CLeftForm::ShowShelfPage(int record, int useFirstPage, int page)
 {
-    const ShelfNodePart& part = m_shelf->ReadingVolume();
-    if (!part.node || part.record < 1 || part.record >= m_shelf->Contents().MemberContents(part.member).m_records.size())
+    // record is a record of the member being read.
+    const std::size_t member = m_shelf->ReadingVolume().member;
+    const ContentsModel& contents = m_shelf->Contents().MemberContents(member);
+    if (record < 1 || record >= contents.m_nRecordCount ||
+        static_cast<std::size_t>(record) >= contents.m_records.size())
         return false;
-    const ContentsRecordTag& volume = m_shelf->Contents().MemberContents(part.member).Record(part.record);
-    CIndex* index = m_shelf->MemberIndex(part.member);
+    const ContentsRecordTag& volume = contents.Record(static_cast<std::size_t>(record));
+    CIndex* index = m_shelf->MemberIndex(member);
     if (!index)
         return false;
     if (useFirstPage == 1)
@@ -139,16 +144,55 @@ bool CLeftForm::ShowShelfPage(int useFirstPage, int page)
         !index->GetRecordLength(static_cast<std::uint32_t>(pageId), length) ||
         !index->ReadRecord(static_cast<std::uint32_t>(pageId), bytes)) {
         ReportDiagnostic("no page " + std::to_string(page) + " in the shelf volume of record " +
-                         std::to_string(part.record));
+                         std::to_string(record));
         return false;
     }
     if (!WritePageFile(m_strPageFile, bytes))
         return false;
     m_nCurPage = page;
-    m_shelf->SetShownMember(part.member);
+    m_shelf->SetShownMember(member);
     emit pageRequested(m_strPageFile);
     m_shownPageId = static_cast<std::uint32_t>(pageId);
     return true;
+}
+
+const ContentsModel& CLeftForm::Contents() const
+{
+    return m_shelf ? m_shelf->Contents().MemberContents(m_shelf->ReadingVolume().member) : m_contents;
+}
+
+bool CLeftForm::HasShelfVolumeBeyond(bool forward) const
+{
+    return m_shelf && m_shelf->VolumeBeyond(forward).has_value();
+}
+
+std::optional<int> CLeftForm::EnterShelfVolumeBeyond(bool forward)
+{
+    if (!m_shelf)
+        return std::nullopt;
+    const std::optional<ShelfNodePart> part = m_shelf->VolumeBeyond(forward);
+    if (!part)
+        return std::nullopt;
+    m_shelf->SetReadingVolume(*part);
+    m_nCurRecord = static_cast<int>(part->record);
+    m_nCurPage = part->node->curFileName;
+    return m_nCurRecord;
+}
+
+QTreeWidgetItem* CLeftForm::ItemOfReadingRecord(int record) const
+{
+    if (!m_shelf)
+        return m_treeContents->ItemOfRecord(record);
+    if (record < 1)
+        return nullptr;
+    const ShelfNode* node =
+        m_shelf->Contents().NodeOfRecord(m_shelf->ReadingVolume().member, static_cast<std::size_t>(record));
+    if (!node)
+        return nullptr;
+    for (QTreeWidgetItemIterator it(m_treeContents); *it; ++it)
+        if (NodeOfItem(*it) == node)
+            return *it;
+    return nullptr;
 }
 
 } // namespace vesk

@@ -59,6 +59,26 @@ SearchOutcome ShelfReading::Search(const SearchRequest& request, const ShelfNode
     return answer;
 }
 
+std::optional<ShelfNodePart> ShelfReading::VolumeBeyond(bool forward) const
+{
+    constexpr std::int32_t kVolumeLevel = 3;
+    const std::size_t count = m_contents.MemberCount();
+    for (std::size_t member = m_reading.member; forward ? member + 1 < count : member > 0;) {
+        member = forward ? member + 1 : member - 1;
+        const ContentsModel& contents = m_contents.MemberContents(member);
+        const auto end = static_cast<std::size_t>(
+            std::clamp<std::int32_t>(contents.m_nRecordCount, 1, static_cast<std::int32_t>(contents.m_records.size())));
+        for (std::size_t i = 1; i < end; ++i) {
+            const std::size_t slot = forward ? i : end - i;
+            if (contents.Record(slot).level != kVolumeLevel)
+                continue;
+            if (ContentsNodeTag* node = contents.NodeOfRecord(slot))
+                return ShelfNodePart{member, node, slot};
+        }
+    }
+    return std::nullopt;
+}
+
 CIndex* ShelfReading::MemberIndex(std::size_t member)
 {
     if (member >= m_pageStores.size())

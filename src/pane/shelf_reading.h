@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ public:
     void SetScope(const ShelfNode* node) { m_scope = node; }
     const ShelfNodePart& ReadingVolume() const { return m_reading; }
     void SetReadingVolume(const ShelfNodePart& part) { m_reading = part; }
+
+    // The nearest volume in a member after (forward) or before the member
+    // being read: the first volume of that member, or the last going back.
+    std::optional<ShelfNodePart> VolumeBeyond(bool forward) const;
 
     // The member whose page the text view shows last (hit or volume page).
     std::size_t ShownMember() const { return m_shownMember; }

@@ -90,7 +90,7 @@ void OpenVolume(CLeftForm& form, int record)
     // selected, wherever it lies (next work, next category). Selecting it
     // makes it the search scope and opens it again, as choosing it would.
     CContentsTree* tree = form.ContentsTree();
-    if (QTreeWidgetItem* item = tree ? tree->ItemOfRecord(record) : nullptr) {
+    if (QTreeWidgetItem* item = tree ? form.ItemOfReadingRecord(record) : nullptr) {
         tree->setCurrentItem(item);
         tree->scrollToItem(item);
     }
@@ -122,12 +122,12 @@ bool CanGoNextPage(const CLeftForm& form)
 
 bool CanGoPrevVolume(const CLeftForm& form)
 {
-    return form.ReadingRecord() != 0 && PrevVolumeRecord(form).has_value();
+    return form.ReadingRecord() != 0 && (PrevVolumeRecord(form).has_value() || form.HasShelfVolumeBeyond(false));
 }
 
 bool CanGoNextVolume(const CLeftForm& form)
 {
-    return form.ReadingRecord() != 0 && NextVolumeRecord(form).has_value();
+    return form.ReadingRecord() != 0 && (NextVolumeRecord(form).has_value() || form.HasShelfVolumeBeyond(true));
 }
 
 bool CanGoPrevHit(const CLeftForm& form)
@@ -143,7 +143,10 @@ bool CanGoNextHit(const CLeftForm& form)
 void StepVolume(CMainFrame& frame, bool forward)
 {
     CLeftForm& form = *frame.LeftForm();
-    const std::optional<int> target = forward ? NextVolumeRecord(form) : PrevVolumeRecord(form);
+    std::optional<int> target = forward ? NextVolumeRecord(form) : PrevVolumeRecord(form);
+    // On a shelf the volume after a member's last is the next member's first.
+    if (!target)
+        target = form.EnterShelfVolumeBeyond(forward);
     if (!target) {
         ShowMessageBox(&frame, forward ? kMessageLastVolume : kMessageFirstVolume);
         return;

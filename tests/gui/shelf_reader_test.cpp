@@ -10,11 +10,14 @@
 #include "shelf/shelf_edit.h"
 #include "support/data_folder.h"
 #include "ui/message_box.h"
+#include "window/command_ids.h"
 #include "window/main_frame.h"
+#include "window/reading_navigation.h"
 #include "window/vesk_view.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QSlider>
 #include <QtTest>
 
 #include <filesystem>
@@ -129,6 +132,49 @@ private slots:
         QVERIFY(m_frame->TextView()->toPlainText().contains(QStringLiteral("孟子見梁惠王")));
     }
 
+    void stepsVolumesAndPagesOverMemberBoundaries()
+    {
+        vesk::CLeftForm* pane = m_frame->LeftForm();
+        // 高帝紀, the first member's last volume.
+        Tree()->setCurrentItem(Tree()->topLevelItem(1)->child(0)->child(0));
+        QVERIFY(Text().contains(QStringLiteral("高祖沛豐邑中陽里人也")));
+        QVERIFY(vesk::CanGoNextVolume(*pane));
+
+        struct Step {
+            bool forward;
+            const char* volume;
+            const char* firstPage;
+        };
+        const Step steps[] = {
+            {true, "光武帝紀", "世祖光武皇帝"},  // into the second member
+            {true, "梁惠王", "孟子見梁惠王"},    // into the third
+            {false, "光武帝紀", "世祖光武皇帝"}, // and back
+            {false, "高帝紀", "高祖沛豐邑中陽里人也"},
+            {false, "學而", "學而時習之"},       // within the first member
+        };
+        for (const Step& step : steps) {
+            vesk::StepVolume(*m_frame, step.forward);
+            QCOMPARE(Tree()->SelectedItem()->text(0), QString::fromUtf8(step.volume));
+            QVERIFY2(Text().contains(QString::fromUtf8(step.firstPage)), step.volume);
+        }
+        QVERIFY(!vesk::CanGoPrevVolume(*pane));
+
+        // In the second member: the page step and the slider read its pages.
+        vesk::StepVolume(*m_frame, true);
+        vesk::StepVolume(*m_frame, true);
+        QCOMPARE(Tree()->SelectedItem()->text(0), QStringLiteral("光武帝紀"));
+        QVERIFY(vesk::CanGoNextPage(*pane));
+        m_frame->RunCommand(vesk::cmd::NextPage);
+        QVERIFY(Text().contains(QStringLiteral("學而不思則罔")));
+        pane->PageSlider()->setValue(pane->PageSlider()->minimum());
+        QVERIFY(Text().contains(QStringLiteral("世祖光武皇帝")));
+
+        // The last volume of the last member ends the shelf.
+        Tree()->setCurrentItem(Tree()->topLevelItem(2)->child(0)->child(0));
+        QVERIFY(!vesk::CanGoNextVolume(*pane));
+        QVERIFY(vesk::CanGoPrevVolume(*pane));
+    }
+
     void movesBetweenAShelfAndADataFolder()
     {
         const QString shelf = QString::fromStdString(Shelf().string());
@@ -180,6 +226,8 @@ private:
                 text = label->text();
         return text;
     }
+
+    QString Text() const { return m_frame->TextView()->toPlainText(); }
 
     QStringList ChildNames(const QTreeWidgetItem* parent) const
     {

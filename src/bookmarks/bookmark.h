@@ -3,6 +3,7 @@
 // category down to the volume, and the page number within the volume), so
 // that it finds its page again after the data folder is built anew, and can
 // say so when the page is gone.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@ struct BookmarkTarget {
     int record = 0;           // the volume's record slot
     int pageNo = 0;           // its page number (as in the bookmark)
     std::uint32_t pageId = 0; // the page identifier in the store
+    std::size_t member = 0;   // on a shelf, the member holding it (0-based); 0 for a data folder
 };
 
 // The bookmark of page pageNo of the volume in record slot record; none when

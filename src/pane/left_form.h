@@ -11,6 +11,7 @@
 // left_form_results.cpp (result list, paging, hit pages, the Enter key).
 #include "engine/index.h"
 #include "engine/search_result.h"
+#include "bookmarks/bookmark.h"
 #include "contents/contents_model.h"
 #include "pane/pane_layout.h"
 #include "pane/private_temp_folder.h"
@@ -124,6 +125,15 @@ public:
     // The tree's item of a record of the contents being read (for a shelf,
     // the record of the member being read), or null.
     QTreeWidgetItem* ItemOfReadingRecord(int record) const;
+    // The contents the hit page shown last belongs to (for a shelf, its
+    // member's).
+    const ContentsModel& ContentsOfHit() const;
+    // A bookmark's page on a shelf: its volume looked for member by member
+    // in shelf order. None when no member holds it.
+    std::optional<BookmarkTarget> ResolveShelfBookmark(const BookmarkTag& bookmark);
+    // Makes member the one being read (its contents those of Contents(),
+    // with no volume open in it yet). Nothing for a data folder.
+    void SetReadingMember(std::size_t member);
 
     // The search command and the target radios (left_form_search.cpp).
     void OnSearch();

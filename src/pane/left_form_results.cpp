@@ -120,7 +120,7 @@ void CLeftForm::ShowSelectedHit()
     if (selected.isEmpty())
         return;
     if (m_shelf)
-        m_shelf->SetShownMember(static_cast<std::size_t>(selected.first()->data(0, kShelfMemberRole).toULongLong()));
+        m_shelf->SetHitMember(static_cast<std::size_t>(selected.first()->data(0, kShelfMemberRole).toULongLong()));
     ShowHitPage(selected.first()->data(0, kPageIdRole).toUInt(), 0);
 }
 
@@ -131,7 +131,7 @@ bool CLeftForm::ShowHitPage(std::uint32_t pageId, int anchor)
     try {
         std::string page;
         // A shelf's hit page comes from the member of the row chosen.
-        CIndex* index = m_shelf ? m_shelf->MemberIndex(m_shelf->ShownMember()) : &m_index;
+        CIndex* index = m_shelf ? m_shelf->MemberIndex(m_shelf->HitMember()) : &m_index;
         if (!index)
             return false;
         const std::int32_t anchors = index->RenderHitPage(pageId, page, m_strKeyword, m_nIndexType, m_bVariant);
@@ -144,6 +144,8 @@ bool CLeftForm::ShowHitPage(std::uint32_t pageId, int anchor)
         m_bHitFileToggle = !m_bHitFileToggle;
         m_strHitFile = target;
         m_shownPageId = pageId;
+        if (m_shelf)
+            m_shelf->SetShownMember(m_shelf->HitMember());
         return true;
     } catch (const std::exception& error) {
         ReportDiagnostic(std::string("hit page of page ") + std::to_string(pageId) + " not shown: " + error.what());

@@ -195,4 +195,36 @@ QTreeWidgetItem* CLeftForm::ItemOfReadingRecord(int record) const
     return nullptr;
 }
 
+const ContentsModel& CLeftForm::ContentsOfHit() const
+{
+    return m_shelf ? m_shelf->Contents().MemberContents(m_shelf->HitMember()) : m_contents;
+}
+
+std::optional<BookmarkTarget> CLeftForm::ResolveShelfBookmark(const BookmarkTag& bookmark)
+{
+    if (!m_shelf)
+        return std::nullopt;
+    for (std::size_t member = 0; member < m_shelf->Contents().MemberCount(); ++member) {
+        const CIndex* pages = m_shelf->MemberIndex(member);
+        if (!pages)
+            continue;
+        std::optional<BookmarkTarget> target =
+            ResolveBookmark(m_shelf->Contents().MemberContents(member), pages->FileList(), bookmark);
+        if (target) {
+            target->member = member;
+            return target;
+        }
+    }
+    return std::nullopt;
+}
+
+void CLeftForm::SetReadingMember(std::size_t member)
+{
+    if (!m_shelf || member >= m_shelf->Contents().MemberCount() || member == m_shelf->ReadingVolume().member)
+        return;
+    m_shelf->SetReadingVolume(ShelfNodePart{member, nullptr, 0});
+    m_nCurRecord = 0;
+    m_nCurPage = 0;
+}
+
 } // namespace vesk

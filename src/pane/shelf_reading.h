@@ -55,6 +55,10 @@ public:
     // being read: the first volume of that member, or the last going back.
     std::optional<ShelfNodePart> VolumeBeyond(bool forward) const;
 
+    // The member of the hit page shown last (the row chosen).
+    std::size_t HitMember() const { return m_hitMember; }
+    void SetHitMember(std::size_t member) { m_hitMember = member; }
+
     // The member whose page the text view shows last (hit or volume page).
     std::size_t ShownMember() const { return m_shownMember; }
     void SetShownMember(std::size_t member) { m_shownMember = member; }
@@ -66,6 +70,7 @@ private:
     std::vector<std::size_t> m_recordMembers;
     std::vector<std::unique_ptr<CIndex>> m_pageStores;
     std::size_t m_shownMember = 0;
+    std::size_t m_hitMember = 0;
     const ShelfNode* m_scope = nullptr;
     ShelfNodePart m_reading;
 };

@@ -198,7 +198,7 @@ std::optional<BookmarkTag> CReadingAids::PageBeingRead() const
 {
     const QString location = m_view.GetLocationURL();
     if (Shows(location, m_form.HitFile()))
-        return BookmarkOfPage(m_form.Contents(), m_form.HitPageId());
+        return BookmarkOfPage(m_form.ContentsOfHit(), m_form.HitPageId());
     if (Shows(location, m_form.PageFile()) && m_form.ReadingRecord() > 0)
         return BookmarkOfVolumePage(m_form.Contents(), m_form.ReadingRecord(), m_form.ReadingPage());
     return std::nullopt;
@@ -241,6 +241,8 @@ void CReadingAids::OnAddBookmark()
 
 std::optional<BookmarkTarget> CReadingAids::Resolve(const BookmarkTag& bookmark) const
 {
+    if (m_form.IsShelf())
+        return m_form.ResolveShelfBookmark(bookmark);
     return ResolveBookmark(m_form.Contents(), m_form.Index().FileList(), bookmark);
 }
 
@@ -267,8 +269,9 @@ void CReadingAids::OpenBookmarkedPage(const BookmarkTarget& target)
 {
     // Selecting the volume's item makes it the scope and opens its first
     // page, as the volume steps do; then the bookmarked page is shown.
+    m_form.SetReadingMember(target.member);
     if (CContentsTree* tree = m_form.ContentsTree()) {
-        if (QTreeWidgetItem* item = tree->ItemOfRecord(target.record)) {
+        if (QTreeWidgetItem* item = m_form.ItemOfReadingRecord(target.record)) {
             tree->setCurrentItem(item);
             tree->scrollToItem(item);
         }

@@ -6,6 +6,9 @@
 #include "pane/keyword_box.h"
 #include "pane/left_form.h"
 #include "pane/sort_list_ctrl.h"
+#include "reading/bookmark_store.h"
+#include "reading/keyword_history.h"
+#include "reading/reading_aids.h"
 #include "results/results.h"
 #include "shelf/shelf_edit.h"
 #include "support/data_folder.h"
@@ -172,6 +175,40 @@ private slots:
         // The last volume of the last member ends the shelf.
         Tree()->setCurrentItem(Tree()->topLevelItem(2)->child(0)->child(0));
         QVERIFY(!vesk::CanGoNextVolume(*pane));
+        QVERIFY(vesk::CanGoPrevVolume(*pane));
+    }
+
+    void bookmarksFindTheirMemberAgain()
+    {
+        vesk::CLeftForm* pane = m_frame->LeftForm();
+        vesk::CReadingAids* aids = m_frame->ReadingAids();
+        // A volume page of the second member, and a hit page of the third.
+        Tree()->setCurrentItem(Tree()->topLevelItem(1)->child(1)->child(0));
+        m_frame->RunCommand(vesk::cmd::NextPage);
+        QVERIFY(aids->AddBookmark(QStringLiteral("volume page")));
+        pane->SetWholeCorpusScope(true);
+        QCOMPARE(Search(QStringLiteral("孟子")), QStringList{QStringLiteral("梁惠王")});
+        pane->ResultList()->setCurrentItem(pane->ResultList()->topLevelItem(0));
+        pane->ShowSelectedHit();
+        QVERIFY(aids->AddBookmark(QStringLiteral("hit page")));
+        QCOMPARE(aids->History().Entries().size(), 1);
+
+        // Read from the first member, each opens its own member's page.
+        Tree()->setCurrentItem(Tree()->topLevelItem(0)->child(0)->child(0));
+        const auto& bookmarks = aids->Bookmarks().m_vecBookmarks;
+        QCOMPARE(bookmarks.size(), std::size_t{2});
+        const std::optional<vesk::BookmarkTarget> volumePage = aids->Resolve(bookmarks[0]);
+        QVERIFY(volumePage);
+        QCOMPARE(volumePage->member, std::size_t{1});
+        aids->OpenBookmarkedPage(*volumePage);
+        QCOMPARE(Tree()->SelectedItem()->text(0), QStringLiteral("光武帝紀"));
+        QVERIFY(Text().contains(QStringLiteral("學而不思則罔")));
+        const std::optional<vesk::BookmarkTarget> hitPage = aids->Resolve(bookmarks[1]);
+        QVERIFY(hitPage);
+        QCOMPARE(hitPage->member, std::size_t{2});
+        aids->OpenBookmarkedPage(*hitPage);
+        QCOMPARE(Tree()->SelectedItem()->text(0), QStringLiteral("梁惠王"));
+        QVERIFY(Text().contains(QStringLiteral("孟子見梁惠王")));
         QVERIFY(vesk::CanGoPrevVolume(*pane));
     }
 

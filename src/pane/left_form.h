@@ -128,6 +128,11 @@ public:
     // The contents the hit page shown last belongs to (for a shelf, its
     // member's).
     const ContentsModel& ContentsOfHit() const;
+    // The contents the page shown last belongs to (a hit or a volume page).
+    const ContentsModel& ContentsOfShownPage() const;
+    // A shelf's results: the member of each record, in list order; empty for
+    // a data folder.
+    std::vector<std::size_t> ResultMembers() const;
     // A bookmark's page on a shelf: its volume looked for member by member
     // in shelf order. None when no member holds it.
     std::optional<BookmarkTarget> ResolveShelfBookmark(const BookmarkTag& bookmark);

@@ -200,6 +200,16 @@ const ContentsModel& CLeftForm::ContentsOfHit() const
     return m_shelf ? m_shelf->Contents().MemberContents(m_shelf->HitMember()) : m_contents;
 }
 
+const ContentsModel& CLeftForm::ContentsOfShownPage() const
+{
+    return m_shelf ? m_shelf->Contents().MemberContents(m_shelf->ShownMember()) : m_contents;
+}
+
+std::vector<std::size_t> CLeftForm::ResultMembers() const
+{
+    return m_shelf ? m_shelf->RecordMembers() : std::vector<std::size_t>{};
+}
+
 std::optional<BookmarkTarget> CLeftForm::ResolveShelfBookmark(const BookmarkTag& bookmark)
 {
     if (!m_shelf)

@@ -40,6 +40,8 @@ public:
         return record < m_recordMembers.size() ? m_recordMembers[record] : 0;
     }
 
+    const std::vector<std::size_t>& RecordMembers() const { return m_recordMembers; }
+
     // The page store (the whole-text index) of member, opened at the first
     // call; null after reporting when the member is refused.
     CIndex* MemberIndex(std::size_t member);

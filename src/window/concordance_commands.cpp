@@ -2,6 +2,7 @@
 
 #include "concordance/citation.h"
 #include "pane/left_form.h"
+#include "shelf/shelf_place.h"
 #include "window/command_ids.h"
 #include "window/concordance_window.h"
 #include "window/data_folders.h"
@@ -102,21 +103,23 @@ QString ShownPageReference(const CLeftForm& form)
     const std::optional<std::uint32_t> page = form.ShownPageId();
     if (!page)
         return {};
-    return QString::fromStdString(ReferenceLine(RecordOfPage(form.Contents(), *page)));
+    return QString::fromStdString(ReferenceLine(RecordOfPage(form.ContentsOfShownPage(), *page)));
 }
 
 bool ExportResultRecords(QWidget* parent, const std::vector<SearchNodeTag>& records, const QString& path,
-                         TableForm form)
+                         TableForm form, std::vector<std::size_t> members)
 {
     auto rows = std::make_shared<const std::vector<SearchNodeTag>>(records);
+    auto memberOfRow = std::make_shared<const std::vector<std::size_t>>(std::move(members));
     ExportTable table;
-    table.columns = {{"類別"}, {"書名"}, {"巻"}, {"頁", true}, {"箇所", true}, {"頁ID", true}};
+    table.columns = {{"類別"}, {"書名"}, {"巻"}, {"頁", true}, {"箇所", true}, {"頁ID", memberOfRow->empty()}};
     table.rowCount = rows->size();
-    table.row = [rows](std::size_t i) {
+    table.row = [rows, memberOfRow](std::size_t i) {
         const SearchNodeTag& r = (*rows)[i];
+        std::string pageId = i < memberOfRow->size() ? FormatShelfPlace((*memberOfRow)[i], r.nPageID)
+                                                     : std::to_string(r.nPageID);
         return std::vector<std::string>{Utf8(r.strCategory), Utf8(r.strTitle), Utf8(r.strVolume),
-                                        std::to_string(r.nPageNo), std::to_string(r.nCount),
-                                        std::to_string(r.nPageID)};
+                                        std::to_string(r.nPageNo), std::to_string(r.nCount), std::move(pageId)};
     };
     return ExportWithProgress(parent, path, form, std::move(table));
 }
@@ -131,7 +134,7 @@ void InstallConcordanceCommands(CMainFrame& frame)
         TableForm tableForm = TableForm::Csv;
         const QString path = AskExportFile(&frame, QStringLiteral("検索結果.csv"), tableForm);
         if (!path.isEmpty())
-            ExportResultRecords(&frame, form.Results(), path, tableForm);
+            ExportResultRecords(&frame, form.Results(), path, tableForm, form.ResultMembers());
     }, [&form] { return !form.Results().empty(); });
     frame.TextView()->SetCitationSource([&form] { return ShownPageReference(form); });
     frame.VerticalView()->SetCitationSource([&form] { return ShownPageReference(form); });

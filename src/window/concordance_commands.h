@@ -29,8 +29,10 @@ ConcordanceRequest ConcordanceRequestFromPane(const CLeftForm& form, const std::
 QString ShownPageReference(const CLeftForm& form);
 
 // Writes the pane's result records (all of them, in list order) to path.
+// members, when given (a shelf's results), holds each record's member: its
+// page is then written "member:page" (members from 1), as the tools write it.
 bool ExportResultRecords(QWidget* parent, const std::vector<SearchNodeTag>& records, const QString& path,
-                         TableForm form);
+                         TableForm form, std::vector<std::size_t> members = {});
 
 void InstallConcordanceCommands(CMainFrame& frame);
 

@@ -12,6 +12,8 @@
 #include "results/results.h"
 #include "shelf/shelf_edit.h"
 #include "support/data_folder.h"
+#include "support/file_bytes.h"
+#include "window/concordance_commands.h"
 #include "ui/message_box.h"
 #include "window/command_ids.h"
 #include "window/main_frame.h"
@@ -106,6 +108,16 @@ private slots:
         pane->ShowSelectedHit();
         QVERIFY(m_frame->TextView()->toPlainText().contains(QStringLiteral("學而不思則罔")));
         QCOMPARE(pane->HitCount(), 1);
+        // The citation names the page's own work; the export names each
+        // page by its member.
+        const QString citation = vesk::ShownPageReference(*pane);
+        QVERIFY2(citation.contains(QStringLiteral("後漢書")), qPrintable(citation));
+        const fs::path csv = m_dir->path() / "results.csv";
+        QVERIFY(vesk::ExportResultRecords(m_frame.get(), pane->Results(), QString::fromStdString(csv.string()),
+                                          vesk::TableForm::Csv, pane->ResultMembers()));
+        const std::string exported = vesk::test::ReadBytes(csv);
+        for (const char* row : {"學而,1,1,1:0", "高帝紀,2,1,1:3", "光武帝紀,2,1,2:1", "梁惠王,2,1,3:1"})
+            QVERIFY2(exported.find(row) != std::string::npos, exported.c_str());
 
         // A keyword found nowhere, and one found in the last member only.
         QCOMPARE(Search(QStringLiteral("天子")).size(), 0);

@@ -139,6 +139,9 @@ public:
     // Makes member the one being read (its contents those of Contents(),
     // with no volume open in it yet). Nothing for a data folder.
     void SetReadingMember(std::size_t member);
+    // Makes member the one whose page ShowHitPage renders (a shelf's row
+    // chosen elsewhere than in the result list). Nothing for a data folder.
+    void SetShelfHitMember(std::size_t member);
 
     // The search command and the target radios (left_form_search.cpp).
     void OnSearch();

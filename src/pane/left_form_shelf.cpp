@@ -228,6 +228,12 @@ std::optional<BookmarkTarget> CLeftForm::ResolveShelfBookmark(const BookmarkTag&
     return std::nullopt;
 }
 
+void CLeftForm::SetShelfHitMember(std::size_t member)
+{
+    if (m_shelf && member < m_shelf->Contents().MemberCount())
+        m_shelf->SetHitMember(member);
+}
+
 void CLeftForm::SetReadingMember(std::size_t member)
 {
     if (!m_shelf || member >= m_shelf->Contents().MemberCount() || member == m_shelf->ReadingVolume().member)

@@ -38,6 +38,7 @@ ConcordanceRequest ConcordanceRequestFromPane(const CLeftForm& form, const std::
     request.target = form.IndexType();
     request.useVariants = form.UseVariants();
     request.records = form.Results();
+    request.recordMembers = form.ResultMembers();
     return request;
 }
 
@@ -77,7 +78,10 @@ void OpenConcordance(CMainFrame& frame, QPointer<CConcordanceWindow>& window)
         window->setAttribute(Qt::WA_DeleteOnClose);
         CConcordanceWindow* created = window.data();
         QObject::connect(window, &CConcordanceWindow::hitRequested, &form,
-                         [&form](quint32 pageId, int anchor) { form.ShowHitPage(pageId, anchor); });
+                         [&form, created](quint32 pageId, int anchor) {
+                             form.SetShelfHitMember(created->ChosenMember());
+                             form.ShowHitPage(pageId, anchor);
+                         });
         // The pane searches again in the node's scope, and the window then
         // shows that search: the one it started.
         QObject::connect(window, &CConcordanceWindow::scopeSearchRequested, &form, [&frame, &form, created](int record) {

@@ -307,6 +307,7 @@ void CConcordanceWindow::OnRowChosen(int row)
     if (row < 0 || row >= m_occurrences->rowCount())
         return;
     const OccurrenceRow& chosen = m_occurrences->Table().Row(m_occurrences->TableRow(row));
+    m_chosenMember = chosen.record < m_request.recordMembers.size() ? m_request.recordMembers[chosen.record] : 0;
     emit hitRequested(chosen.pageId, chosen.anchor);
 }
 

@@ -47,6 +47,9 @@ public:
     bool IsFilling() const { return m_thread != nullptr; }
     // Characters of context a side, as the window shows them now.
     int ContextChars() const { return m_request.contextChars; }
+    // For a shelf's concordance, the member of the row last chosen (its hit
+    // page is that member's page); 0 otherwise.
+    std::size_t ChosenMember() const { return m_chosenMember; }
 
     // Writes every row of a tab, in the order shown, through QSaveFile;
     // a failure shows a message naming the file. True when written.
@@ -86,6 +89,7 @@ private:
     void StopWorker();
 
     ConcordanceRequest m_request;
+    std::size_t m_chosenMember = 0;
     std::shared_ptr<ConcordanceWorker> m_worker;
     QThread* m_thread = nullptr;
     std::uint64_t m_generation = 0;

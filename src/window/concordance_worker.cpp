@@ -1,4 +1,5 @@
 #include "window/concordance_worker.h"
+#include "window/concordance_run.h"
 
 #include "concordance/distribution.h"
 #include "concordance/layer_sizes.h"
@@ -6,6 +7,7 @@
 #include "contents/contents_model.h"
 #include "engine/report.h"
 #include "query/search_pipeline.h"
+#include "shelf/shelf.h"
 #include "textstore/keyword_lexicon.h"
 
 #include <chrono>
@@ -14,7 +16,7 @@
 #include <thread>
 
 namespace vesk {
-namespace {
+namespace concordance_run {
 
 int IndexTypeOfTarget(std::int32_t target)
 {
@@ -56,7 +58,11 @@ std::u16string TypedKeyword(const ConcordanceRequest& request)
     return typed;
 }
 
-} // namespace
+} // namespace concordance_run
+
+using concordance_run::IndexTypeOfTarget;
+using concordance_run::SharedLayerSizes;
+using concordance_run::TypedKeyword;
 
 ConcordanceWorker::ConcordanceWorker(ConcordanceRequest request, ConcordanceCallbacks callbacks)
     : m_request(std::move(request)), m_callbacks(std::move(callbacks))
@@ -65,6 +71,10 @@ ConcordanceWorker::ConcordanceWorker(ConcordanceRequest request, ConcordanceCall
 
 void ConcordanceWorker::Run()
 {
+    if (!m_request.recordMembers.empty() || IsShelfFolder(m_request.dataFolder)) {
+        RunShelf();
+        return;
+    }
     // What the core reports on this thread comes back with the result: the
     // process-wide hook would open message boxes off the GUI's thread.
     const ThreadReports reports;
@@ -90,7 +100,8 @@ void ConcordanceWorker::Run()
         const ThreadReports distributionReports;
         SendDistribution(index, contents);
     });
-    const bool completed = StreamRows(index);
+    const CIndex* indexes[] = {&index};
+    const bool completed = StreamRows(indexes);
     distribution.join();
     m_callbacks.finished(completed && !m_cancelled, {});
 }
@@ -130,7 +141,7 @@ void ConcordanceWorker::SendDistribution(const CIndex& index, const ContentsMode
     m_callbacks.distribution(std::move(entries));
 }
 
-bool ConcordanceWorker::StreamRows(const CIndex& index)
+bool ConcordanceWorker::StreamRows(std::span<const CIndex* const> indexes)
 {
     using Clock = std::chrono::steady_clock;
     ConcordanceQuery query;
@@ -140,14 +151,12 @@ bool ConcordanceWorker::StreamRows(const CIndex& index)
     query.contextChars = m_request.contextChars;
     std::vector<std::uint32_t> pages;
     pages.reserve(m_request.records.size());
-    for (const SearchNodeTag& record : m_request.records)
-        pages.push_back(record.nPageID);
 
     auto batch = std::make_unique<OccurrenceBatch>();
     bool sentAny = false;
     Clock::time_point lastSent = Clock::now();
     std::size_t done = 0;
-    const bool completed = StreamOccurrences(index, pages, query, [&](std::uint32_t, std::span<const Occurrence> rows) {
+    const auto sink = [&](std::uint32_t, std::span<const Occurrence> rows) {
         for (const Occurrence& row : rows) {
             batch->rows.push_back(row);
             batch->recordOfRow.push_back(static_cast<std::uint32_t>(done));
@@ -161,7 +170,24 @@ bool ConcordanceWorker::StreamRows(const CIndex& index)
             lastSent = now;
         }
         return !m_cancelled.load();
-    });
+    };
+    // Records of one member in a row are read in one stream (all of them
+    // for a data folder).
+    const auto memberOf = [this](std::size_t record) {
+        return record < m_request.recordMembers.size() ? m_request.recordMembers[record] : std::size_t{0};
+    };
+    bool completed = true;
+    for (std::size_t first = 0; completed && first < m_request.records.size();) {
+        const std::size_t member = memberOf(first);
+        std::size_t end = first;
+        pages.clear();
+        while (end < m_request.records.size() && memberOf(end) == member)
+            pages.push_back(m_request.records[end++].nPageID);
+        if (member >= indexes.size() || !indexes[member])
+            return false;
+        completed = StreamOccurrences(*indexes[member], pages, query, sink);
+        first = end;
+    }
     batch->pagesDone = done;
     m_callbacks.batch(std::move(batch));
     return completed;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ namespace vesk {
 class CIndex;
 class ContentsModel;
 
+class Shelf;
+class ShelfContents;
+
 struct ConcordanceRequest {
     std::filesystem::path dataFolder;
     std::u16string keyword;             // as the search pane keeps it
@@ -27,6 +31,9 @@ struct ConcordanceRequest {
     std::int32_t target = kTargetWhole; // the pane's target radio, as its hit pages use it
     bool useVariants = false;
     std::vector<SearchNodeTag> records; // the result records, in list order
+    // A shelf's results (dataFolder names the shelf): the member of each
+    // record, parallel to records. Empty for a data folder.
+    std::vector<std::size_t> recordMembers;
     std::int32_t contextChars = kDefaultContextChars;
 };
 
@@ -68,7 +75,15 @@ public:
 
 private:
     void SendDistribution(const CIndex& index, const ContentsModel& contents);
-    bool StreamRows(const CIndex& index);
+    // The occurrences of the records, each read from the index of its
+    // member (indexes[0] for a data folder).
+    bool StreamRows(std::span<const CIndex* const> indexes);
+    // The same for a shelf (concordance_worker_shelf.cpp): every member
+    // searched, the merged contents' distribution, the rows from each
+    // record's own member.
+    void RunShelf();
+    void SendShelfDistribution(const Shelf& shelf, const ShelfContents& contents,
+                               std::span<const CIndex* const> indexes);
 
     ConcordanceRequest m_request;
     ConcordanceCallbacks m_callbacks;

@@ -14,6 +14,8 @@
 #include "support/data_folder.h"
 #include "support/file_bytes.h"
 #include "window/concordance_commands.h"
+#include "window/concordance_window.h"
+#include "window/occurrence_model.h"
 #include "ui/message_box.h"
 #include "window/command_ids.h"
 #include "window/main_frame.h"
@@ -22,6 +24,9 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QSlider>
 #include <QtTest>
 
@@ -222,6 +227,40 @@ private slots:
         QCOMPARE(Tree()->SelectedItem()->text(0), QStringLiteral("梁惠王"));
         QVERIFY(Text().contains(QStringLiteral("孟子見梁惠王")));
         QVERIFY(vesk::CanGoPrevVolume(*pane));
+    }
+
+    void concordanceReadsEachRowFromItsMember()
+    {
+        m_frame->LeftForm()->SetWholeCorpusScope(true);
+        QCOMPARE(Search(QStringLiteral("學")).size(), 4);
+        m_frame->RunCommand(vesk::cmd::Concordance);
+        auto* window = m_frame->findChild<vesk::CConcordanceWindow*>();
+        QVERIFY(window);
+        if (window->IsFilling()) {
+            QSignalSpy finished(window, &vesk::CConcordanceWindow::fillFinished);
+            QVERIFY(finished.wait(20000));
+        }
+        QCOMPARE(window->OccurrenceModel()->rowCount(), 4);
+        // Each row's hit page is its own member's: four volumes, each
+        // showing its page with 學.
+        QStringList shown;
+        for (int row = 0; row < 4; ++row) {
+            window->OccurrenceView()->selectRow(row);
+            QVERIFY(Text().contains(QStringLiteral("學")));
+            shown << vesk::ShownPageReference(*m_frame->LeftForm());
+        }
+        shown.removeDuplicates();
+        QVERIFY2(shown.size() == 4, qPrintable(shown.join(u' ')));
+        for (const char* volume : {"學而", "高帝紀", "光武帝紀", "梁惠王"})
+            QVERIFY2(shown.join(u' ').contains(QString::fromUtf8(volume)), volume);
+        // The split category is one row of the distribution, its pages summed.
+        QStandardItemModel* distribution = window->DistributionModel();
+        QStringList categories;
+        for (int row = 0; row < distribution->rowCount(); ++row)
+            categories << distribution->item(row, vesk::CConcordanceWindow::NodeName)->text() + QLatin1Char('=') +
+                              distribution->item(row, vesk::CConcordanceWindow::Pages)->text();
+        QVERIFY2(categories.contains(QStringLiteral("史=2")), qPrintable(categories.join(u' ')));
+        window->close();
     }
 
     void movesBetweenAShelfAndADataFolder()

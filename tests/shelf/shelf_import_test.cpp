@@ -1,8 +1,8 @@
-// An import whose contents need more than one data folder, with --shelf:
-// one source corpus per member, a shelf built of them that vesk-tool reads
-// as one, and vesk-build --shelf makes the same shelf from those source
-// corpora. (Without --shelf such an import fails as before: the import
-// tests hold that.)
+// An import whose contents need more than one data folder, built with
+// --build (which splits as --shelf does): one source corpus per member, a
+// shelf built of them that vesk-tool reads as one, and vesk-build --shelf
+// makes the same shelf from those source corpora. (Without --build and
+// --shelf such an import fails as before: the import tests hold that.)
 #include "support/data_folder.h"
 #include "support/run_command.h"
 #include "support/file_bytes.h"
@@ -40,13 +40,13 @@ void WriteLargeInput(const fs::path& input)
     }
 }
 
-TEST(ShelfImport, AnImportBeyondOneFolderBecomesAShelfWithShelf)
+TEST(ShelfImport, AnImportBeyondOneFolderBuildsAShelf)
 {
     test::TempDir dir;
     const fs::path input = dir / "big";
     WriteLargeInput(input);
 
-    const auto split = RunProgram("vesk-import", {"--from", "text", "--shelf", "--build", (dir / "data").string(),
+    const auto split = RunProgram("vesk-import", {"--from", "text", "--build", (dir / "data").string(),
                                            input.string(), (dir / "source").string()});
     ASSERT_EQ(split.code, 0) << split.out;
     EXPECT_NE(split.out.find("building a shelf of them (2 members)"), std::string::npos) << split.out;

@@ -150,6 +150,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
             line.progress = true;
         }
     }
+    // A data folder built from an import too large for one is a shelf of
+    // several: the reader and vesk-tool read either. Without --build the
+    // source corpus is split only when asked (vesk-build --shelf builds it).
+    if (line.dataOut)
+        line.import.shelf = true;
     if (!haveFormat) {
         problem = "--from text|tei|kanripo is required";
         return false;

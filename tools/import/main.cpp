@@ -350,8 +350,9 @@ int main(int argc, char** argv)
                                         std::tuple(&data, line.dataOut ? &*line.dataOut : nullptr, "data")}) {
         if (!target)
             continue;
-        const auto outcome = folder->Prepare(*target, line.force, [part](const fs::path& dir, std::string& why) {
-            return HoldsOnlyAnImport(dir, part, why);
+        const char* const side = part; // clang 14 cannot capture a structured binding
+        const auto outcome = folder->Prepare(*target, line.force, [side](const fs::path& dir, std::string& why) {
+            return HoldsOnlyAnImport(dir, side, why);
         }, problem);
         if (outcome != StagedFolder::Outcome::ready) {
             source.Abandon();

@@ -149,6 +149,10 @@ public:
     PageText Finish()
     {
         EndBlock();
+        // An anchor after the last block waited for a character that never
+        // came: it stands at the end of the text.
+        for (Anchor& anchor : m_page.anchors)
+            anchor.position = std::min(anchor.position, m_page.text.size());
         return std::move(m_page);
     }
 

@@ -188,6 +188,15 @@ TEST(PageText, DamagedMarkupGivesPlainText)
     }
 }
 
+TEST(PageText, AnAnchorAfterTheLastBlockStandsAtTheTextsEnd)
+{
+    const PageText page = ReadPageText(StoredPage("<p>甲乙</p><a name=\"3\"></a>"));
+    ASSERT_EQ(page.anchors.size(), 1u);
+    EXPECT_EQ(page.anchors[0].position, page.text.size());
+    const Layout layout = LayOut(page, 4);
+    EXPECT_EQ(layout.ColumnOfAnchor(page, 3), static_cast<std::int32_t>(layout.columns) - 1);
+}
+
 TEST(PageText, HitsAndAnchorsOfAHitPage)
 {
     const std::string stored = StoredPage("<h4>月夜</h4><p>明月松間照，" + kNoteOpen +

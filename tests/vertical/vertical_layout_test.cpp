@@ -1,5 +1,6 @@
 // The vertical layout: reading text out of stored and hit pages, and the
 // columns it is set in (breaks, two-line notes, line-breaking rules, anchors).
+#include "textstore/code_converter.h"
 #include "textstore/hit_page.h"
 #include "vertical/page_text.h"
 #include "vertical/vertical_layout.h"
@@ -22,23 +23,8 @@ std::string StoredPage(const std::string& cell)
 std::string Utf8(std::u32string_view text)
 {
     std::string out;
-    for (char32_t c : text) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
+    for (char32_t c : text)
+        AppendUtf8(c, out);
     return out;
 }
 

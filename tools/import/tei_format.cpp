@@ -3,6 +3,7 @@
 #include "builder/utf8_text.h"
 #include "import/chinese_numerals.h"
 #include "import/kanripo_format.h"
+#include "textstore/code_converter.h"
 
 #include <libxml/xmlreader.h>
 
@@ -153,21 +154,7 @@ std::string MappedCharacter(const std::string& value)
         (c >= 0xF0000))
         return {};  // private use: no character for the index
     std::string out;
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    AppendUtf8(c, out);
     return out;
 }
 

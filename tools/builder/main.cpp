@@ -71,7 +71,7 @@ bool ParseMebibytes(std::string_view text, std::uint64_t& bytes)
 
 bool ParseArguments(int argc, char** argv, Arguments& args, std::string& problem)
 {
-    static constexpr vesk::tool::OptionSpec kOptions[] = {
+    static constexpr vesk::tool::OptionRule kOptions[] = {
         {"--variants", "a FILE"},
         {"--force"},
         {"--quiet"},

@@ -29,7 +29,7 @@ int NoSuchPage(const std::string& what)
 
 int RunPage(const std::filesystem::path& data, const Arguments& args)
 {
-    static constexpr OptionSpec kOptions[] = {
+    static constexpr OptionRule kOptions[] = {
         {"--id", "a page identifier"}, {"--record", "a record number"}, {"--number", "a page number"}};
     ReadArguments read;
     std::string problem;

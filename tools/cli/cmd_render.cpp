@@ -38,7 +38,7 @@ int RenderUsage(const std::string& why)
 // Parses the options; returns 0 when fine, else the exit code.
 int ParseRenderOptions(const Arguments& args, RenderOptions& options)
 {
-    static constexpr OptionSpec kOptions[] = {
+    static constexpr OptionRule kOptions[] = {
         {"--id", "a page identifier"}, {"--target", "whole, main or annot"}, {"-o", "a file name"}, {"--variants"}};
     ReadArguments read;
     std::string problem;

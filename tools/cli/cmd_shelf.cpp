@@ -53,8 +53,8 @@ int RunShelf(const std::filesystem::path&, const Arguments& args)
         return ShelfUsage("give an action (make, add, remove, order, renew, list) and the shelf folder");
     const std::string& action = args[0];
     const std::filesystem::path shelf = args[1];
-    static constexpr OptionSpec kAddOptions[] = {{"--at", "a member position from 1"}};
-    const std::span<const OptionSpec> options = action == "add" ? kAddOptions : std::span<const OptionSpec>();
+    static constexpr OptionRule kAddOptions[] = {{"--at", "a member position from 1"}};
+    const std::span<const OptionRule> options = action == "add" ? kAddOptions : std::span<const OptionRule>();
     ReadArguments read;
     std::string problem;
     if (!ReadCommandLine(std::span(args).subspan(2), options, DashWords::Operands, read, problem))

@@ -29,7 +29,7 @@ int ParseKwicOptions(const Arguments& args, KwicOptions& options)
 {
     static constexpr std::string_view kSorts[] = {"page", "left", "right"};
     static const std::string contextNeeds = NumberNeeds(0, kMaxContextChars);
-    const OptionSpec own[] = {{"--context", contextNeeds}, {"--sort", "page, left or right"}};
+    const OptionRule own[] = {{"--context", contextNeeds}, {"--sort", "page, left or right"}};
     std::vector<GivenOption> given;
     if (const int code = ParseSearchOptions(args, options.search, kCommand, own, &given))
         return code;

@@ -20,9 +20,9 @@ int SearchUsage(const char* command, const char* why)
 } // namespace
 
 int ParseSearchOptions(const Arguments& args, SearchOptions& options, const char* command,
-                       std::span<const OptionSpec> extra, std::vector<GivenOption>* given)
+                       std::span<const OptionRule> extra, std::vector<GivenOption>* given)
 {
-    static constexpr OptionSpec kSearchOptions[] = {
+    static constexpr OptionRule kSearchOptions[] = {
         {"--target", "whole, main or annot"},
         {"--scope", "all or a record number"},
         {"--or"},
@@ -32,11 +32,11 @@ int ParseSearchOptions(const Arguments& args, SearchOptions& options, const char
         {"--tsv"},
         {"--csv"},
     };
-    std::vector<OptionSpec> specs(std::begin(kSearchOptions), std::end(kSearchOptions));
-    specs.insert(specs.end(), extra.begin(), extra.end());
+    std::vector<OptionRule> rules(std::begin(kSearchOptions), std::end(kSearchOptions));
+    rules.insert(rules.end(), extra.begin(), extra.end());
     ReadArguments read;
     std::string problem;
-    if (!ReadCommandLine(args, specs, DashWords::Operands, read, problem))
+    if (!ReadCommandLine(args, rules, DashWords::Operands, read, problem))
         return SearchUsage(command, problem.c_str());
     const bool rawToo = std::string_view(command) == "search";
     for (GivenOption& option : read.options) {

@@ -32,7 +32,7 @@ struct SearchOptions {
 // else the exit code after one line on standard error that starts
 // "vesk-tool COMMAND: ".
 int ParseSearchOptions(const Arguments& args, SearchOptions& options, const char* command = "search",
-                       std::span<const OptionSpec> extra = {}, std::vector<GivenOption>* given = nullptr);
+                       std::span<const OptionRule> extra = {}, std::vector<GivenOption>* given = nullptr);
 
 // The request of options: the keyword (checked UTF-8) as typed, and scope
 // "all" or a record number (any other text names no record).

@@ -26,7 +26,7 @@ std::string FormatRate(double rate)
 
 int ParseStatsOptions(const Arguments& args, StatsOptions& options)
 {
-    static constexpr OptionSpec kOwn[] = {{"--level", "a number from 1 to 3"}};
+    static constexpr OptionRule kOwn[] = {{"--level", "a number from 1 to 3"}};
     std::vector<GivenOption> given;
     if (const int code = ParseSearchOptions(args, options.search, kCommand, kOwn, &given))
         return code;

@@ -27,7 +27,7 @@ int TakeNumberOption(const char* command, const GivenOption& option, std::int64_
 int TakeChoiceOption(const char* command, const GivenOption& option, std::span<const std::string_view> choices,
                      std::string& value);
 
-// "NAME needs a number from MIN to MAX", what an OptionSpec says of the value.
+// "NAME needs a number from MIN to MAX", what an OptionRule says of the value.
 std::string NumberNeeds(std::int64_t min, std::int64_t max);
 
 std::string Utf8(const std::u16string& text);

@@ -6,10 +6,10 @@
 namespace vesk::tool {
 namespace {
 
-const OptionSpec* FindSpec(std::span<const OptionSpec> specs, std::string_view name)
+const OptionRule* FindRule(std::span<const OptionRule> rules, std::string_view name)
 {
-    const auto it = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& spec) { return spec.name == name; });
-    return it == specs.end() ? nullptr : &*it;
+    const auto it = std::find_if(rules.begin(), rules.end(), [&](const OptionRule& rule) { return rule.name == name; });
+    return it == rules.end() ? nullptr : &*it;
 }
 
 bool IsOption(std::string_view arg, DashWords dashWords)
@@ -37,7 +37,7 @@ std::string UnknownOption(std::string_view arg)
     return shown + "\"";
 }
 
-bool ReadCommandLine(std::span<const std::string> args, std::span<const OptionSpec> specs, DashWords dashWords,
+bool ReadCommandLine(std::span<const std::string> args, std::span<const OptionRule> rules, DashWords dashWords,
                      ReadArguments& read, std::string& problem)
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -52,15 +52,15 @@ bool ReadCommandLine(std::span<const std::string> args, std::span<const OptionSp
         }
         const std::size_t equals = arg.find('=');
         const std::string_view name = std::string_view(arg).substr(0, equals);
-        const OptionSpec* spec = FindSpec(specs, name);
-        if (!spec) {
+        const OptionRule* rule = FindRule(rules, name);
+        if (!rule) {
             problem = UnknownOption(name);
             return false;
         }
-        GivenOption given{spec->name, {}};
-        if (spec->value.empty()) {
+        GivenOption given{rule->name, {}};
+        if (rule->value.empty()) {
             if (equals != std::string::npos) {
-                problem = std::string(spec->name) + " takes no value";
+                problem = std::string(rule->name) + " takes no value";
                 return false;
             }
         } else if (equals != std::string::npos) {
@@ -68,7 +68,7 @@ bool ReadCommandLine(std::span<const std::string> args, std::span<const OptionSp
         } else if (i + 1 < args.size()) {
             given.value = args[++i];
         } else {
-            problem = std::string(spec->name) + " needs " + std::string(spec->value);
+            problem = std::string(rule->name) + " needs " + std::string(rule->value);
             return false;
         }
         read.options.push_back(std::move(given));

@@ -14,7 +14,7 @@
 namespace vesk::tool {
 
 // One option a program takes.
-struct OptionSpec {
+struct OptionRule {
     std::string_view name;   // "--memory", "-o"
     // What its value is, for "--memory needs a number of MiB from 1 to 4095";
     // empty for a switch, which takes no value.
@@ -22,7 +22,7 @@ struct OptionSpec {
 };
 
 struct GivenOption {
-    std::string_view name;  // as in its OptionSpec
+    std::string_view name;  // as in its OptionRule
     std::string value;      // empty for a switch
 };
 
@@ -36,11 +36,11 @@ struct ReadArguments {
 // that excludes pages, "-故鄉"). "-" alone is always an operand.
 enum class DashWords { Options, Operands };
 
-// Splits args into the options of specs and the operands. False with one
-// line in problem for an option not in specs (UnknownOption), an option
+// Splits args into the options of rules and the operands. False with one
+// line in problem for an option not in rules (UnknownOption), an option
 // without its value ("--memory needs ..."), or a value given to a switch
 // ("--force takes no value").
-bool ReadCommandLine(std::span<const std::string> args, std::span<const OptionSpec> specs, DashWords dashWords,
+bool ReadCommandLine(std::span<const std::string> args, std::span<const OptionRule> rules, DashWords dashWords,
                      ReadArguments& read, std::string& problem);
 
 // "unknown option \"NAME\"" (an option given as NAME=VALUE is named without

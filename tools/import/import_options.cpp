@@ -32,7 +32,7 @@ const char* const kUsage =
 
 bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, std::string& problem)
 {
-    static constexpr tool::OptionSpec kOptions[] = {
+    static constexpr tool::OptionRule kOptions[] = {
         {"-h"},
         {"--help"},
         {"--from", "text, tei or kanripo"},

@@ -106,4 +106,34 @@ Found Intersect(const std::vector<Found>& parts)
     return out;
 }
 
+const char* LayerName(int type)
+{
+    return type == kIndexMain ? "main" : type == kIndexAnnotations ? "annot" : "whole";
+}
+
+std::vector<std::string> ToolSearchArgv(const std::filesystem::path& tool, const std::filesystem::path& data,
+                                        const Query& query, bool raw)
+{
+    std::vector<std::string> argv = {tool.string(), "search"};
+    if (raw)
+        argv.push_back("--raw");
+    argv.insert(argv.end(), {"--data", data.string(), "--target", LayerName(query.type)});
+    if (query.useOr)
+        argv.push_back("--or");
+    if (query.useVariants)
+        argv.push_back("--variants");
+    argv.push_back("--");
+    argv.push_back(query.keyword);
+    return argv;
+}
+
+std::string Pad(const std::string& text, std::size_t width)
+{
+    std::size_t columns = 0;
+    for (unsigned char byte : text)
+        if ((byte & 0xC0) != 0x80)
+            columns += byte >= 0xE1 ? 2 : 1;
+    return text + std::string(columns < width ? width - columns : 1, ' ');
+}
+
 } // namespace vesk::bench

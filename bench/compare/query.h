@@ -3,6 +3,7 @@
 #include "engine/index.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,15 @@ bool HasGap(const PeerTerm& term);
 Found Unite(const std::vector<Found>& parts);
 // Pages present in every part, counts added: and.
 Found Intersect(const std::vector<Found>& parts);
+
+// The layer's name as vesk-tool's --target takes it: whole, annot, main.
+const char* LayerName(int type);
+// The vesk-tool command line that searches query in data (a folder or a
+// shelf); raw asks for the engine's arrays.
+std::vector<std::string> ToolSearchArgv(const std::filesystem::path& tool, const std::filesystem::path& data,
+                                        const Query& query, bool raw);
+// text padded to width display columns for a table (wide characters count
+// two), one space at least.
+std::string Pad(const std::string& text, std::size_t width);
 
 } // namespace vesk::bench

@@ -49,19 +49,6 @@ struct Row {
     bool ok = true;
 };
 
-// Display width of UTF-8 text: wide characters count two columns.
-std::string Pad(const std::string& text, std::size_t width)
-{
-    std::size_t columns = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if ((byte & 0xC0) == 0x80)
-            continue;
-        columns += byte >= 0xE1 ? 2 : 1;
-    }
-    return text + std::string(columns < width ? width - columns : 1, ' ');
-}
-
 Found SortedFound(const CIndex& index)
 {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
@@ -231,14 +218,7 @@ Row MeasureQuery(const Options& o, CIndex& index, Fts5Peer& fts5, const Query& q
 
     std::vector<std::string> problems;
     // Ours as a whole process.
-    std::vector<std::string> argv = {o.tool.string(), "search", "--raw", "--data", o.data.string(), "--target",
-                                     q.type == kIndexMain ? "main" : q.type == kIndexAnnotations ? "annot" : "whole"};
-    if (q.useOr)
-        argv.push_back("--or");
-    if (q.useVariants)
-        argv.push_back("--variants");
-    argv.push_back("--");
-    argv.push_back(q.keyword);
+    const std::vector<std::string> argv = ToolSearchArgv(o.tool, o.data, q, true);
     wall.clear();
     cpu.clear();
     ProcessRun run;

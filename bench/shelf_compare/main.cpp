@@ -56,21 +56,6 @@ struct Row {
     bool ok = true;
 };
 
-const char* LayerName(int type)
-{
-    return type == kIndexMain ? "main" : type == kIndexAnnotations ? "annot" : "whole";
-}
-
-// Display width of UTF-8 text: wide characters count two columns.
-std::string Pad(const std::string& text, std::size_t width)
-{
-    std::size_t columns = 0;
-    for (unsigned char byte : text)
-        if ((byte & 0xC0) != 0x80)
-            columns += byte >= 0xE1 ? 2 : 1;
-    return text + std::string(columns < width ? width - columns : 1, ' ');
-}
-
 Spread SpreadOf(const std::vector<double>& values)
 {
     return {Median(values), Percentile(values, 0.95)};
@@ -109,14 +94,7 @@ Row Measure(const Options& o, const ShelfSearcher& shelf, MemberAnchor* anchor, 
     row.shelf = SpreadOf(wall);
     row.shelfCpu = SpreadOf(cpu);
 
-    std::vector<std::string> argv = {o.tool.string(), "search", "--data", o.shelf.string(), "--target",
-                                     LayerName(q.type)};
-    if (q.useOr)
-        argv.push_back("--or");
-    if (q.useVariants)
-        argv.push_back("--variants");
-    argv.push_back("--");
-    argv.push_back(q.keyword);
+    const std::vector<std::string> argv = ToolSearchArgv(o.tool, o.shelf, q, false);
     wall.clear();
     cpu.clear();
     ProcessRun run;

@@ -100,6 +100,9 @@ public:
     bool ShowDocumentPage(int record, int useFirstPage, int page);
     // The page indicator: the page store's page count and m_nCurPage.
     void UpdatePageIndicator();
+    // The page slider set to a volume's pages (from here, not moved by the
+    // user: no page is shown for it), and the indicator with it.
+    void ShowVolumeOnSlider(int firstPage, int pageCount);
     QSlider* PageSlider() const { return m_pageSlider; }
 
     // Another data folder in place of the open one (left_form_data_folder.cpp):

@@ -77,12 +77,15 @@ void CLeftForm::OnSelChangedContents()
     m_nCurRecord = record;
     m_nCurPage = volume.curFileName;
     ShowDocumentPage(m_nCurRecord, 1, 1);
+    ShowVolumeOnSlider(volume.curFileName, volume.docNo);
+}
+
+void CLeftForm::ShowVolumeOnSlider(int firstPage, int pageCount)
+{
     if (m_pageSlider) {
-        // Set from here, not moved by the user: no page is shown for it.
         const QSignalBlocker quiet(m_pageSlider);
-        const int first = volume.curFileName;
-        m_pageSlider->setRange(first, first + std::max(volume.docNo, 1) - 1);
-        m_pageSlider->setValue(first);
+        m_pageSlider->setRange(firstPage, firstPage + std::max(pageCount, 1) - 1);
+        m_pageSlider->setValue(firstPage);
     }
     UpdatePageIndicator();
 }

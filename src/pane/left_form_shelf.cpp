@@ -111,13 +111,7 @@ void CLeftForm::OnShelfSelChanged()
     m_nCurRecord = static_cast<int>(part.record);
     m_nCurPage = volume.curFileName;
     ShowShelfPage(m_nCurRecord, 1, 1);
-    if (m_pageSlider) {
-        const QSignalBlocker quiet(m_pageSlider);
-        const int first = volume.curFileName;
-        m_pageSlider->setRange(first, first + std::max(volume.docNo, 1) - 1);
-        m_pageSlider->setValue(first);
-    }
-    UpdatePageIndicator();
+    ShowVolumeOnSlider(volume.curFileName, volume.docNo);
 }
 
 bool CLeftForm::ShowShelfPage(int record, int useFirstPage, int page)

@@ -81,11 +81,7 @@ void OpenVolume(CLeftForm& form, int record)
     form.ShowDocumentPage(record, 1, 1);
     const ContentsRecordTag& volume = form.Contents().Record(static_cast<std::size_t>(record));
     form.SetReadingPosition(record, volume.curFileName);
-    if (QSlider* slider = form.PageSlider()) {
-        const QSignalBlocker quiet(slider);
-        slider->setRange(volume.curFileName, volume.curFileName + std::max(volume.docNo, 1) - 1);
-        slider->setValue(volume.curFileName);
-    }
+    form.ShowVolumeOnSlider(volume.curFileName, volume.docNo);
     // The tree follows: the item made from the new volume's record is
     // selected, wherever it lies (next work, next category). Selecting it
     // makes it the search scope and opens it again, as choosing it would.

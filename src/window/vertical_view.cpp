@@ -4,10 +4,10 @@
 #include "window/clipboard_limit.h"
 #include "window/command_ids.h"
 #include "window/view_context_menu.h"
+#include "window/view_shared.h"
 
 #include <QClipboard>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -21,31 +21,6 @@ namespace vesk {
 namespace {
 
 using vertical::CellPlace;
-
-QFont DefaultReadingFont()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("HanaMinA"), QStringLiteral("HanaMinB"),
-                      QStringLiteral("Noto Serif CJK JP"), QStringLiteral("Noto Sans CJK JP")});
-    font.setPixelSize(16);
-    return font;
-}
-
-// A location is a file path, optionally followed by "#" and an anchor; a
-// "#" before the file name's last "/" belongs to a folder's name, and a
-// location that names an existing file as a whole has no anchor.
-std::pair<QString, QString> SplitAtAnchor(const QString& location)
-{
-    const qsizetype hash = location.lastIndexOf(QLatin1Char('#'));
-    if (hash < 0 || hash < location.lastIndexOf(QLatin1Char('/')) || QFileInfo(location).isFile())
-        return {location, {}};
-    return {location.left(hash), location.mid(hash + 1)};
-}
-
-std::u16string_view Utf16View(const QString& text)
-{
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
 
 } // namespace
 

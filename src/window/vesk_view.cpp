@@ -7,10 +7,10 @@
 #include "window/page_printing.h"
 #include "window/surrogate_pairs.h"
 #include "window/view_context_menu.h"
+#include "window/view_shared.h"
 
 #include <QAction>
 #include <QClipboard>
-#include <QFileInfo>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QFile>
@@ -30,31 +30,6 @@
 #include <QUrl>
 
 namespace vesk {
-namespace {
-
-// A location is a file path, optionally followed by "#" and an anchor. Only a
-// "#" after the file name's last "/" can start the anchor: folders (the
-// temporary folder among them) may hold "#" in their names. A location that
-// names an existing file as a whole has no anchor.
-struct SplitLocation {
-    QString path;
-    QString anchor;
-};
-
-SplitLocation SplitAtAnchor(const QString& location)
-{
-    const qsizetype hash = location.lastIndexOf(QLatin1Char('#'));
-    if (hash < 0 || hash < location.lastIndexOf(QLatin1Char('/')) || QFileInfo(location).isFile())
-        return {location, {}};
-    return {location.left(hash), location.mid(hash + 1)};
-}
-
-std::u16string_view Utf16View(const QString& text)
-{
-    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
-
-} // namespace
 
 CVeskView::CVeskView(QWidget* parent) : QTextBrowser(parent)
 {
@@ -63,11 +38,7 @@ CVeskView::CVeskView(QWidget* parent) : QTextBrowser(parent)
     setOpenLinks(false);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     setFocusPolicy(Qt::StrongFocus);
-    QFont font;
-    font.setFamilies({QStringLiteral("HanaMinA"), QStringLiteral("HanaMinB"),
-                      QStringLiteral("Noto Serif CJK JP"), QStringLiteral("Noto Sans CJK JP")});
-    font.setPixelSize(16);
-    document()->setDefaultFont(font);
+    document()->setDefaultFont(DefaultReadingFont());
     CreateContextMenu();
     viewport()->installEventFilter(this);
     installEventFilter(this);

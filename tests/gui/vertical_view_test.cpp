@@ -99,7 +99,7 @@ QStringList ColumnsOfPdf(const QString& pdf)
         for (auto match = word.globalMatch(page); match.hasNext();) {
             const auto m = match.next();
             const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble();
-            const double x1 = m.captured(3).toDouble(), y1 = m.captured(4).toDouble();
+            const double x1 = m.captured(3).toDouble(); // yMax, captured(4), is not needed
             words.push_back({(x0 + x1) / 2, y0, std::max(x1 - x0, 1.0), m.captured(5)});
         }
         std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) { return a.x > b.x; });

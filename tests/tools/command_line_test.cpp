@@ -14,9 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using tool::DashWords;
-using tool::OptionSpec;
+using tool::OptionRule;
 
-constexpr OptionSpec kSpecs[] = {{"--memory", "a number of MiB"}, {"--force"}, {"-o", "a file name"}};
+constexpr OptionRule kRules[] = {{"--memory", "a number of MiB"}, {"--force"}, {"-o", "a file name"}};
 
 // The options as "name=value" (a switch as its name), then "|" and the operands.
 std::string Shown(const tool::ReadArguments& read)
@@ -56,7 +56,7 @@ TEST(ReadCommandLine, SplitsOptionsAndOperandsOneWay)
     for (const Case& c : cases) {
         tool::ReadArguments read;
         std::string problem;
-        const bool ok = tool::ReadCommandLine(c.args, kSpecs, c.dashWords, read, problem);
+        const bool ok = tool::ReadCommandLine(c.args, kRules, c.dashWords, read, problem);
         EXPECT_EQ(ok ? Shown(read) : "!" + problem, c.expected) << c.args.front();
     }
 }

@@ -314,6 +314,15 @@ TEST(TeiFormat, TheAnalysisEditionTakesTheSubordinateTitleAndAbJuans)
     EXPECT_EQ(tei.main[1].find("電子藏經"), std::string::npos);
 }
 
+TEST(TeiFormat, AJuanMarkerInsideADivHeadingStartsTheJuan)
+{
+    const TeiResult tei = ReadTei("X0003.xml", false);
+    EXPECT_EQ(tei.title, "標中經");
+    EXPECT_EQ(tei.volumes, std::vector<std::string>{"卷一"});
+    ASSERT_EQ(tei.main.size(), 1u);
+    EXPECT_EQ(tei.main[0], "標中學而時習之");
+}
+
 TEST(KanripoCatalog, TextIdsNameTheirPartAndClass)
 {
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {

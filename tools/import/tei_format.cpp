@@ -497,7 +497,10 @@ private:
     {
         if (!m_juanMode) {
             m_juanMode = true;
+            // The top-level divs no longer name volumes: a heading being
+            // taken as a div's name (a marker inside it) stops being taken.
             m_divs.clear();
+            m_headCapture = false;
             m_juanNumber = number > 0 ? number : 1;
             m_juanLine = line;
             m_textSinceMarker = false;
